@@ -1,0 +1,49 @@
+#!/bin/sh
+# Installs the Debian packages a make target needs, when any is missing.
+# Usage: tools/install-deps.sh build|test|bench|fuzz
+# Quiet and quick when everything is there.
+set -e
+
+profile=${1:-test}
+required="cmake ninja-build g++ make"
+optional=""
+case "$profile" in
+    build) ;;
+    test)
+        required="$required googletest libgtest-dev"
+        # Independent -lh5- decoder used to check our encoder; its test is skipped without it.
+        optional="lhasa" ;;
+    bench)
+        required="$required libbenchmark-dev"
+        # Peers measured side by side: lhasa (decoder), jlha-utils (encoder, needs Java).
+        optional="lhasa jlha-utils" ;;
+    fuzz)
+        required="$required clang libclang-rt-14-dev" ;;
+    *)
+        echo "usage: $0 build|test|bench|fuzz" >&2
+        exit 2 ;;
+esac
+
+missing() {
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q 'install ok installed' || echo "$pkg"
+    done
+}
+
+need=$(missing $required)
+want=$(missing $optional)
+[ -z "$need$want" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+apt_install() {
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
+echo "install-deps: installing $need $want" >&2
+$sudo apt-get update -qq >/dev/null || true
+if [ -n "$need" ]; then
+    apt_install $need
+fi
+for pkg in $want; do
+    apt_install "$pkg" || echo "install-deps: optional package $pkg could not be installed" >&2
+done
