@@ -1,0 +1,144 @@
+#include "indexfiles/FileRead.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <system_error>
+
+namespace {
+
+std::string errorText(int code, std::string_view fileName) {
+    std::string text = std::generic_category().message(code);
+    text += ": ";
+    text += fileName;
+    return text;
+}
+
+// O_NONBLOCK so that opening a FIFO with no writer returns at once; such files are
+// rejected right after by their type.
+int openForReading(const std::string& fileName) {
+    int fd;
+    do {
+        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Reads up to `want` bytes into `buf`, at `offset` or, when offset is negative, from
+// the current position. `*done` receives the number of bytes that arrived; the
+// result is 0, or the errno value of a failed read.
+int readFully(int fd, char* buf, long long want, long long offset, long long* done) {
+    long long got = 0;
+    int err = 0;
+    while (got < want) {
+        ssize_t r = offset < 0 ? ::read(fd, buf + got, static_cast<size_t>(want - got))
+                               : ::pread(fd, buf + got, static_cast<size_t>(want - got),
+                                         static_cast<off_t>(offset + got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (r == 0) break;
+        got += r;
+    }
+    *done = got;
+    return err;
+}
+
+class SliceCache {
+  public:
+    SliceCache() = default;
+    SliceCache(const SliceCache&) = delete;
+    SliceCache& operator=(const SliceCache&) = delete;
+    ~SliceCache() { close(); }
+
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        name_.clear();
+    }
+
+    // The open file for `fileName`, opening it unless it is the cached one.
+    int select(const std::string& fileName) {
+        if (fd_ >= 0 && name_ == fileName) return fd_;
+        close();
+        int fd = openForReading(fileName);
+        if (fd < 0) throw EInOutError(errno, fileName);
+        struct stat st;
+        int err = 0;
+        if (::fstat(fd, &st) != 0)
+            err = errno;
+        else if (S_ISDIR(st.st_mode))
+            err = EISDIR;
+        else if (!S_ISREG(st.st_mode))
+            err = EINVAL;
+        if (err != 0) {
+            ::close(fd);
+            throw EInOutError(err, fileName);
+        }
+        fd_ = fd;
+        name_ = fileName;
+        return fd_;
+    }
+
+  private:
+    std::string name_;
+    int fd_ = -1;
+};
+
+thread_local SliceCache tSliceCache;
+
+}  // namespace
+
+EInOutError::EInOutError(int code, std::string_view fileName)
+    : std::runtime_error(errorText(code, fileName)), code_(code) {}
+
+void LoadFileToString(const std::string& fileName, std::string& data) {
+    if (fileName.empty()) return;
+    int fd = openForReading(fileName);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        try {
+            std::string buf(static_cast<std::size_t>(st.st_size), '\0');
+            long long done = 0;
+            readFully(fd, buf.data(), static_cast<long long>(buf.size()), -1, &done);
+            buf.resize(static_cast<std::size_t>(done));
+            data = std::move(buf);
+        } catch (const std::exception&) {
+            // No buffer for that size (bad_alloc, length_error): as if the open failed.
+        }
+    }
+    ::close(fd);
+}
+
+void ReadFileSlice(const std::string& fileName, std::int32_t offset, std::int32_t count,
+                   std::string& data) {
+    if (fileName.empty()) {
+        tSliceCache.close();
+        return;
+    }
+    int fd = tSliceCache.select(fileName);
+    if (offset > 2) offset -= 2;
+    if (offset < 0) throw EInOutError(EINVAL, fileName);
+    if (count <= 0) {
+        data.clear();
+        return;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) throw EInOutError(errno, fileName);
+    long long n = count;
+    if (static_cast<long long>(offset) + count > st.st_size) n = st.st_size - offset;
+    if (n <= 0) {
+        data.clear();
+        return;
+    }
+    std::string buf(static_cast<std::size_t>(n), '\0');
+    long long done = 0;
+    if (int err = readFully(fd, buf.data(), n, offset, &done); err != 0)
+        throw EInOutError(err, fileName);
+    buf.resize(static_cast<std::size_t>(done));
+    data = std::move(buf);
+}
