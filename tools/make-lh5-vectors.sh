@@ -2,7 +2,8 @@
 # Makes the independent -lh5- test vectors in tests/data/lh5/: for each input, an
 # archive made by jlha (Debian jlha-utils, needs Java), the raw -lh5- stream cut out
 # of it (NAME.lh5) and the original bytes (NAME.out). Run by hand; the vectors are
-# committed. Needs python3; checks each archive with lhasa when it is installed.
+# committed. Also keeps small archives of the first input with header levels 0, 1
+# and 2 (few-lN.lzh) for the archive reader's tests. Needs python3; checks each archive with lhasa when it is installed.
 #
 # jlha stores a member with -lh0- when packing would not make it smaller, and has no
 # option against that: an empty input, a few plain bytes and truly random bytes come
@@ -118,7 +119,7 @@ PY
 total=0
 for name in few text runs skewed far mixed; do
     rm -f "$work/$name.lzh"
-    (cd "$work" && jlha co5q2 "$name.lzh" "$name" >/dev/null)
+    (cd "$work" && jlha c2o5q "$name.lzh" "$name" >/dev/null)
     method=$(cut "$work/$name.lzh" "$work/$name.lh5")
     if [ "$method" != "-lh5-" ]; then
         echo "make-lh5-vectors: $name stored as $method by jlha; left out" >&2
@@ -133,4 +134,10 @@ for name in few text runs skewed far mixed; do
     cp "$work/$name.lh5" "$out/$name.lh5"
     cp "$work/$name" "$out/$name.out"
     echo "$name: $(wc -c <"$work/$name") bytes -> $(wc -c <"$work/$name.lh5") packed"
+done
+
+for level in 0 1 2; do
+    rm -f "$work/few-l$level.lzh"
+    (cd "$work" && jlha "c${level}o5q" "few-l$level.lzh" few >/dev/null)
+    cp "$work/few-l$level.lzh" "$out/"
 done
