@@ -58,11 +58,9 @@ TEST(LhaArchive, WrittenArchivesReadBack) {
 TEST(LhaArchive, WrittenArchivesExtractWithLhasa) {
     if (std::system("command -v lhasa >/dev/null 2>&1") != 0) GTEST_SKIP() << "lhasa not installed";
     const std::string original = readVector("text.out");
-    const auto dir =
-        std::filesystem::temp_directory_path() /
-        ("lha-archive-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + std::to_string(reinterpret_cast<std::uintptr_t>(&original)));
-    std::filesystem::create_directories(dir);
+    std::string pattern = (std::filesystem::temp_directory_path() / "lha-archive-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const std::filesystem::path dir(pattern);
     for (int level : {0, 1}) {
         const auto path = dir / ("t" + std::to_string(level) + ".lzh");
         std::ofstream(path, std::ios::binary)
