@@ -1,0 +1,65 @@
+#include <cstdio>
+#include <string>
+
+#include "Command.h"
+
+namespace {
+
+// One entry per subcommand; a new subcommand adds its file and a line here.
+constexpr TCommand kCommands[] = {
+    {"expand", "FILE",
+     "Write the expansion of the compressed block in FILE to standard output\n"
+     "(a file that holds no compressed block is written unchanged).",
+     &RunExpandCommand},
+    {"compress", "[--method lh5|non]",
+     "Write a compressed block of standard input to standard output; without\n"
+     "--method, whichever method gives the smaller block.",
+     &RunCompressCommand},
+};
+
+}  // namespace
+
+std::span<const TCommand> CatalogueCommands() {
+    return kCommands;
+}
+
+std::string CatalogueUsage() {
+    std::string text =
+        "usage: catalogue COMMAND [ARGUMENTS]\n       catalogue --help\n\ncommands:\n";
+    for (const TCommand& c : CatalogueCommands()) {
+        text += "  " + std::string(c.name) + " " + std::string(c.arguments) + "\n";
+        std::string_view summary = c.summary;
+        while (!summary.empty()) {
+            const std::size_t eol = summary.find('\n');
+            text += "      " + std::string(summary.substr(0, eol)) + "\n";
+            summary = eol == std::string_view::npos ? std::string_view() : summary.substr(eol + 1);
+        }
+    }
+    return text;
+}
+
+int UsageError(std::string_view problem) {
+    std::fprintf(stderr, "catalogue: %.*s\n%s", static_cast<int>(problem.size()), problem.data(),
+                 CatalogueUsage().c_str());
+    return kExitUsage;
+}
+
+int RunCatalogue(std::span<const std::string_view> args) {
+    if (args.empty()) return UsageError("no command given");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::fputs(CatalogueUsage().c_str(), stdout);
+        return kExitOk;
+    }
+    for (const TCommand& c : CatalogueCommands()) {
+        if (c.name != args[0]) continue;
+        const auto rest = args.subspan(1);
+        for (std::string_view a : rest) {
+            if (a == "--help" || a == "-h") {
+                std::fputs(CatalogueUsage().c_str(), stdout);
+                return kExitOk;
+            }
+        }
+        return c.run(rest);
+    }
+    return UsageError("unknown command '" + std::string(args[0]) + "'");
+}
