@@ -131,7 +131,10 @@ void TLh5Decoder::TState::refillSlow() {
     }
 }
 
-inline unsigned TLh5Decoder::TState::decodeSymbol(const std::uint16_t* table, int rootBits) {
+namespace {
+
+inline unsigned decodeWith(std::uint64_t& bits, unsigned& bitCount, const std::uint16_t* table,
+                           int rootBits) {
     unsigned e = table[bits >> (64 - rootBits)];
     if ((e & kLengthMask) == kLinkLength) {
         const int subBits = kLh5MaxCodeLength - rootBits;
@@ -142,6 +145,12 @@ inline unsigned TLh5Decoder::TState::decodeSymbol(const std::uint16_t* table, in
     bits <<= len;
     bitCount -= len;
     return e >> kSymbolShift;
+}
+
+}  // namespace
+
+inline unsigned TLh5Decoder::TState::decodeSymbol(const std::uint16_t* table, int rootBits) {
+    return decodeWith(bits, bitCount, table, rootBits);
 }
 
 namespace {
@@ -299,28 +308,64 @@ void TLh5Decoder::decode(TLh5Input& input, std::int64_t count, TLh5Output& outpu
         std::uint8_t* const limit =
             remaining < s.window + kFlushAt - out ? out + remaining : s.window + kFlushAt;
         std::uint32_t left = s.blockLeft;
+        // The bit reader lives in locals here: stores through `out` could alias the
+        // members and force them to memory on every byte.
+        std::uint64_t bits = s.bits;
+        unsigned bitCount = s.bitCount;
+        const std::uint8_t* in = s.in;
+        const std::uint8_t* inEnd = s.inEnd;
+        const auto refill = [&] {
+            if (inEnd - in >= 8) {
+                bits |= load64be(in) >> bitCount;
+                in += (63 - bitCount) >> 3;
+                bitCount |= kRefillBits;
+            } else {
+                s.bits = bits;
+                s.bitCount = bitCount;
+                s.in = in;
+                s.refillSlow();
+                bits = s.bits;
+                bitCount = s.bitCount;
+                in = s.in;
+                inEnd = s.inEnd;
+            }
+        };
+        const std::uint16_t* const cTable = s.cTable;
+        const std::uint16_t* const pTable = s.pTable;
         while (out < limit && left > 0) {
-            s.refill();
+            refill();
             --left;
-            const unsigned c = s.decodeSymbol(s.cTable, kCRootBits);
+            unsigned c = decodeWith(bits, bitCount, cTable, kCRootBits);
             if (c < 256) {
+                // A second symbol fits the bits left; a match after it needs more.
                 *out++ = static_cast<std::uint8_t>(c);
-                continue;
+                if (out >= limit || left == 0) break;
+                --left;
+                c = decodeWith(bits, bitCount, cTable, kCRootBits);
+                if (c < 256) {
+                    *out++ = static_cast<std::uint8_t>(c);
+                    continue;
+                }
+                refill();
             }
             if (c >= unsigned(kLh5NC)) badTable();
             const unsigned len = c - kLh5MatchCodeBias;
-            const unsigned p = s.decodeSymbol(s.pTable, kPtRootBits);
+            const unsigned p = decodeWith(bits, bitCount, pTable, kPtRootBits);
             std::size_t distance = p;
             if (p >= 2) {
                 if (p >= unsigned(kLh5NP)) badTable();
                 const unsigned extra = p - 1;
-                distance = (std::size_t{1} << extra) + std::size_t(s.bits >> (64 - extra));
-                s.bits <<= extra;
-                s.bitCount -= extra;
+                distance = (std::size_t{1} << extra) + std::size_t(bits >> (64 - extra));
+                bits <<= extra;
+                bitCount -= extra;
             }
             copyMatch(out, distance + 1, len);
             out += len;
         }
+        s.bits = bits;
+        s.bitCount = bitCount;
+        s.in = in;
+        s.inEnd = inEnd;
         s.blockLeft = left;
         remaining -= out - start;
 

@@ -29,8 +29,8 @@ class TLh5Output {
 
 inline constexpr std::size_t kLh5OutputChunk = 8192;
 
-// The working state of one decoding: window, bit reader and tables (about 100 KiB,
-// so keep it on the heap).
+// A decoder: window, bit reader and tables (about 60 KiB, held on the heap). One
+// decoder serves one decoding at a time; each decoding starts afresh.
 class TLh5Decoder {
   public:
     TLh5Decoder();
