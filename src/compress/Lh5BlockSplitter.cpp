@@ -103,8 +103,8 @@ struct Candidate {
     bool operator<(const Candidate& o) const { return gain < o.gain; }
 };
 
-// Incremental entropy of one code within a block whose boundary moves token by
-// token; used to fine-tune boundaries between the merged groups.
+// The estimate of a block kept up to date while its boundary moves token by token
+// (without the one-bit floor and the zero runs, which matter little there).
 struct RunningCost {
     Histogram hist{};
     std::uint64_t symbols = 0;
@@ -177,12 +177,11 @@ std::size_t refineBoundary(std::span<const Lh5Token> tokens, std::size_t begin,
     return best;
 }
 
-}  // namespace
-
-std::vector<std::size_t> SplitLh5Blocks(std::span<const Lh5Token> tokens) {
-    std::vector<std::size_t> sizes;
-    if (tokens.empty()) return sizes;
-
+// Greedy bottom-up merging of groups of kGroup tokens: always join the adjacent
+// pair that saves most. Returns the block boundaries (0 first, the token count
+// last) and each block's histogram.
+std::vector<std::size_t> mergeGroups(std::span<const Lh5Token> tokens,
+                                     std::vector<Histogram>& hists) {
     std::vector<Block> blocks;
     for (std::size_t begin = 0; begin < tokens.size(); begin += kGroup) {
         Block b;
@@ -196,7 +195,6 @@ std::vector<std::size_t> SplitLh5Blocks(std::span<const Lh5Token> tokens) {
     }
     blocks.back().next = -1;
 
-    // Greedy bottom-up merging: always join the adjacent pair that saves most.
     std::priority_queue<Candidate> queue;
     Histogram merged;
     const auto consider = [&](int left) {
@@ -230,45 +228,64 @@ std::vector<std::size_t> SplitLh5Blocks(std::span<const Lh5Token> tokens) {
     }
 
     std::vector<std::size_t> bounds{0};
-    std::vector<Histogram*> hists;
     for (int i = 0; i >= 0; i = blocks[static_cast<std::size_t>(i)].next) {
         bounds.push_back(blocks[static_cast<std::size_t>(i)].end);
-        hists.push_back(&blocks[static_cast<std::size_t>(i)].hist);
+        hists.push_back(blocks[static_cast<std::size_t>(i)].hist);
     }
+    return bounds;
+}
+
+// Fine-tunes every inner boundary, left to right, to the token.
+void refineBoundaries(std::span<const Lh5Token> tokens, std::vector<std::size_t>& bounds,
+                      std::vector<Histogram>& hists) {
     for (std::size_t k = 1; k + 1 < bounds.size(); ++k) {
         // hists[k - 1] already reflects the refined bounds[k - 1].
-        const std::size_t moved = refineBoundary(tokens, bounds[k - 1], bounds[k], bounds[k + 1],
-                                                 *hists[k - 1], *hists[k]);
-        Histogram& right = *hists[k];
-        for (std::size_t t = moved; t < bounds[k]; ++t) addToken(right, tokens[t]);
-        for (std::size_t t = bounds[k]; t < moved; ++t) removeToken(right, tokens[t]);
+        const std::size_t moved =
+            refineBoundary(tokens, bounds[k - 1], bounds[k], bounds[k + 1], hists[k - 1], hists[k]);
+        for (std::size_t t = moved; t < bounds[k]; ++t) addToken(hists[k], tokens[t]);
+        for (std::size_t t = bounds[k]; t < moved; ++t) removeToken(hists[k], tokens[t]);
         bounds[k] = moved;
     }
-    // Boundaries refined towards each other can leave a sliver between them: join
-    // each block to the next where that is estimated cheaper.
-    Histogram current{}, next{};
-    for (std::size_t t = bounds[0]; t < bounds[1]; ++t) addToken(current, tokens[t]);
+}
+
+// Boundaries refined towards each other can leave a sliver between them: joins
+// each block to the next where that is estimated cheaper. Returns the sizes.
+std::vector<std::size_t> joinSlivers(std::span<const Lh5Token> tokens,
+                                     const std::vector<std::size_t>& bounds) {
+    const auto histogram = [&](std::size_t from, std::size_t to) {
+        Histogram h{};
+        for (std::size_t t = from; t < to; ++t) addToken(h, tokens[t]);
+        return h;
+    };
+    std::vector<std::size_t> sizes;
+    Histogram current = histogram(bounds[0], bounds[1]), merged;
     double currentBits = estimateBits(current);
-    std::size_t begin = 0;
-    for (std::size_t k = 1; k < bounds.size(); ++k) {
-        if (k + 1 < bounds.size()) {
-            next.fill(0);
-            for (std::size_t t = bounds[k]; t < bounds[k + 1]; ++t) addToken(next, tokens[t]);
-            const double nextBits = estimateBits(next);
-            for (std::size_t s = 0; s < kSymbols; ++s) merged[s] = current[s] + next[s];
-            const double mergedBits = estimateBits(merged);
-            if (bounds[k + 1] - begin <= kLh5MaxBlockCodes && mergedBits < currentBits + nextBits) {
-                current = merged;
-                currentBits = mergedBits;
-                continue;
-            }
-            sizes.push_back(bounds[k] - begin);
-            begin = bounds[k];
-            current = next;
-            currentBits = nextBits;
-        } else {
-            sizes.push_back(bounds[k] - begin);
+    std::size_t begin = bounds[0];
+    for (std::size_t k = 1; k + 1 < bounds.size(); ++k) {
+        const Histogram next = histogram(bounds[k], bounds[k + 1]);
+        const double nextBits = estimateBits(next);
+        for (std::size_t s = 0; s < kSymbols; ++s) merged[s] = current[s] + next[s];
+        const double mergedBits = estimateBits(merged);
+        if (bounds[k + 1] - begin <= kLh5MaxBlockCodes && mergedBits < currentBits + nextBits) {
+            current = merged;
+            currentBits = mergedBits;
+            continue;
         }
+        sizes.push_back(bounds[k] - begin);
+        begin = bounds[k];
+        current = next;
+        currentBits = nextBits;
     }
+    sizes.push_back(bounds.back() - begin);
     return sizes;
+}
+
+}  // namespace
+
+std::vector<std::size_t> SplitLh5Blocks(std::span<const Lh5Token> tokens) {
+    if (tokens.empty()) return {};
+    std::vector<Histogram> hists;
+    std::vector<std::size_t> bounds = mergeGroups(tokens, hists);
+    refineBoundaries(tokens, bounds, hists);
+    return joinSlivers(tokens, bounds);
 }

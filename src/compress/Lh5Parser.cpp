@@ -28,11 +28,11 @@ Lh5Parser::Lh5Parser(std::string_view data, const Lh5ParserOptions& options)
     for (int p = 0; p < kLh5NP; ++p) stats_.position[static_cast<std::size_t>(p)] = 8;
 }
 
-void Lh5Parser::count(Stats& stats, const Lh5Token* begin, const Lh5Token* end, double weight) {
+void Lh5Parser::count(Stats& stats, const Lh5Token* begin, const Lh5Token* end) {
     for (const Lh5Token* t = begin; t != end; ++t) {
-        stats.symbol[t->symbol] += weight;
+        stats.symbol[t->symbol] += 1;
         if (t->IsMatch())
-            stats.position[static_cast<std::size_t>(Lh5PositionCode(t->distance))] += weight;
+            stats.position[static_cast<std::size_t>(Lh5PositionCode(t->distance))] += 1;
     }
 }
 
@@ -207,7 +207,7 @@ void Lh5Parser::ParseNext(std::vector<Lh5Token>& out) {
             Stats mixed = stats_;
             for (double& f : mixed.symbol) f *= kHistoryWeight;
             for (double& f : mixed.position) f *= kHistoryWeight;
-            count(mixed, out.data() + first, out.data() + out.size(), 1.0);
+            count(mixed, out.data() + first, out.data() + out.size());
             makePrices(mixed, prices);
             out.resize(first);
         }
@@ -223,5 +223,5 @@ void Lh5Parser::ParseNext(std::vector<Lh5Token>& out) {
 
     for (double& f : stats_.symbol) f *= kHistoryWeight;
     for (double& f : stats_.position) f *= kHistoryWeight;
-    count(stats_, out.data() + first, out.data() + out.size(), 1.0);
+    count(stats_, out.data() + first, out.data() + out.size());
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Cost-aware LZSS parsing for the -lh5- encoder. The input is parsed stretch by
-// stretch: all matches of a stretch are collected, then the cheapest sequence of
-// literals and matches through it is chosen by dynamic programming, pricing each
-// token by the bits it is expected to cost under the block codes (estimated from
-// the symbol statistics of the recent input).
+// stretch, and every choice between literals and matches weighs the bits each
+// token is expected to cost under the block codes, estimated from the symbol
+// statistics of the recent input: the lazy parse compares the savings of
+// neighbouring matches; the optimal parse collects all matches of a stretch and
+// picks the cheapest path through it by dynamic programming.
 
 #include <array>
 #include <cstddef>
@@ -51,7 +52,7 @@ class Lh5Parser {
     std::size_t collectMatches(std::size_t start, Lh5Match& forced);
     void choosePath(std::size_t start, std::size_t end, const Prices& prices,
                     std::vector<Lh5Token>& out);
-    static void count(Stats& stats, const Lh5Token* begin, const Lh5Token* end, double weight);
+    static void count(Stats& stats, const Lh5Token* begin, const Lh5Token* end);
     static void makePrices(const Stats& stats, Prices& prices);
 
     std::string_view data_;

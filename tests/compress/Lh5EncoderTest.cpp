@@ -40,6 +40,45 @@ TEST(Lh5Encoder, RoundTripsThroughTheDecoder) {
     }
 }
 
+// Inputs stitched from random literals, copies of earlier bytes at any distance
+// (some beyond the window) and runs, encoded with random parser settings.
+TEST(Lh5Encoder, RandomlyStructuredInputsRoundTrip) {
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 120; ++round) {
+        std::string data;
+        const std::size_t target = rng() % 30000;
+        const int alphabet = 1 + static_cast<int>(rng() % 256);
+        while (data.size() < target) {
+            const std::size_t len = 1 + rng() % (rng() % 4 == 0 ? 600 : 40);
+            switch (rng() % 3) {
+                case 0:
+                    for (std::size_t k = 0; k < len; ++k)
+                        data.push_back(static_cast<char>(rng() % alphabet));
+                    break;
+                case 1:
+                    if (!data.empty()) {
+                        const std::size_t from =
+                            data.size() - 1 - rng() % std::min<std::size_t>(data.size(), 9000);
+                        for (std::size_t k = 0; k < len; ++k) data.push_back(data[from + k]);
+                    }
+                    break;
+                default:
+                    data.append(len, static_cast<char>(rng() % alphabet));
+            }
+        }
+        Lh5ParserOptions options;
+        options.optimal = rng() % 2 == 0;
+        options.maxChain = 1 + static_cast<int>(rng() % 64);
+        options.niceLength = 3 + static_cast<int>(rng() % 254);
+        options.stretch = 1 + rng() % 5000;
+        options.passes = 1 + static_cast<int>(rng() % 3);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(data.size()) +
+                     " bytes, optimal " + std::to_string(options.optimal));
+        const std::string back = DecodeLH5(EncodeLH5(data, options), data.size());
+        ASSERT_TRUE(back == data);
+    }
+}
+
 TEST(Lh5Encoder, SizesAreInLine) {
     const auto inputs = Lh5EncoderInputs();
     const auto find = [&](std::string_view prefix) -> const std::string& {
