@@ -9,8 +9,10 @@
 namespace {
 
 constexpr std::size_t kWindowMask = kLh5DicSize - 1;
-// Offsets from base_ are kept below this; a larger one moves base_ forward.
-constexpr std::size_t kRebaseLimit = std::size_t{1} << 31;
+// Offsets from base_ are kept below this; a larger one moves base_ forward. Far
+// below the 32-bit limit, so that the move happens in every larger input (and is
+// exercised), at a cost of a few operations per 256 KiB.
+constexpr std::size_t kRebaseLimit = std::size_t{1} << 18;
 
 std::uint64_t load64(const char* p) {
     std::uint64_t v;

@@ -41,8 +41,8 @@ class Lh5MatchFinder {
     std::string_view data_;
     int maxChain_;
     std::size_t niceLength_;
-    // Positions are stored as offsets from base_ + 1, so 0 marks an empty slot and
-    // inputs above 4 GiB work by moving base_ forward.
+    // Positions are stored as 32-bit offsets from base_ - 1, so 0 marks an empty
+    // slot; base_ moves forward as the input goes on, so any input size works.
     std::size_t base_ = 0;
     std::vector<std::uint32_t> head_;
     std::vector<std::uint32_t> prev_;  // indexed by position modulo the window
