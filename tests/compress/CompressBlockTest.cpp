@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace lh5test;
+
 // Decodes the header and checks every field but the method against `data`.
 TBlockHeader checkedHeader(const std::string& block, std::string_view data) {
     const auto header = TBlockHeader::DecodeFrom(block);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace lh5test {
+
 struct Lh5EncoderInput {
     std::string name;
     std::string data;
@@ -81,3 +83,5 @@ inline std::vector<Lh5EncoderInput> Lh5EncoderInputs() {
     add("text beyond 65535 tokens", SampleText(400000, 6));
     return inputs;
 }
+
+}  // namespace lh5test

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace lh5test;
+
 struct Mode {
     const char* name;
     Lh5ParserOptions options;

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace lh5test;
+
 TEST(LhasaInterop, LhasaExtractsOurStreams) {
     const auto lhasa = FindInPath("lhasa");
     if (!lhasa) GTEST_SKIP() << "lhasa is not installed (tools/install-deps.sh test installs it)";
