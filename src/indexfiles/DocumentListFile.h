@@ -1,0 +1,49 @@
+#pragma once
+// DOC_FAN.IDX, the document list, and its block table DOC_FAN.IDY.
+//
+// DOC_FAN.IDX: document records in ascending number order, no header:
+//   04 | text | 03 | number (W bytes, little-endian) | 01
+// The text never holds a byte 01 to 04 (see DocumentText.h for its fields).
+//
+// DOC_FAN.IDY: 8-byte entries, no header, ascending in both fields:
+//   first number of the block (int32 LE) | offset of its 04 byte (int32 LE)
+// Block i holds the numbers first(i) <= n < first(i+1). The last entry opens no
+// block: it closes the one before with a number above every document number and
+// the offset of the end of the records.
+//
+// A reader finds a record by the first occurrence of the key 03 number 01 in a slice
+// that runs from two bytes before its block to eight bytes past it, and walks back
+// to the 04. A writer must therefore keep every key unique in any such slice: with
+// texts free of 01..04 and at least W-1 bytes long, no key can straddle two records.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+inline constexpr char kDocumentRecordStart = '\x04';
+inline constexpr char kDocumentNumberMark = '\x03';
+inline constexpr char kDocumentRecordEnd = '\x01';
+
+inline constexpr int kDocumentNumberWidth = 3;  // W used by the search engine
+inline constexpr int kMinDocumentNumberWidth = 2;
+inline constexpr int kMaxDocumentNumberWidth = 4;
+
+inline constexpr std::size_t kDocumentBlockEntrySize = 8;
+// A block is read with its bytes plus ten: the two before it and eight after it.
+inline constexpr std::int32_t kDocumentSliceExtra = 10;
+
+// Record bytes after which the writer starts a new block.
+inline constexpr std::size_t kDocumentBlockBytes = 8192;
+
+// True for the bytes that delimit records of index files (01 to 04).
+constexpr bool IsRecordControlByte(char c) {
+    return static_cast<unsigned char>(c) >= 0x01 && static_cast<unsigned char>(c) <= 0x04;
+}
+
+// Stands in for a control byte inside a text.
+inline constexpr char kControlByteReplacement = '?';
+
+inline void ReplaceRecordControlBytes(std::string& text) {
+    for (char& c : text)
+        if (IsRecordControlByte(c)) c = kControlByteReplacement;
+}
