@@ -1,0 +1,237 @@
+#include "indexfiles/TSimpleIndexerKeyWords.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "indexfiles/FileRead.h"
+#include "indexfiles/IndexFileNames.h"
+#include "indexfiles/KeywordListFile.h"
+#include "indexfiles/LittleEndian.h"
+#include "query/AsciiCase.h"
+
+namespace {
+
+// As a file test does: a directory is not a file.
+bool fileExists(const std::string& name) {
+    struct stat st;
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// The whole letter table. Unlike LoadFileToString this reports every failure:
+// an index whose table cannot be read is abandoned, not searched with no table.
+std::string readLetterTableFile(const std::string& name, std::int64_t maxBytes) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw EInOutError(errno, name);
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (st.st_size > maxBytes)
+        err = EFBIG;
+    std::string text;
+    if (err == 0) {
+        // Read to the end rather than to the size taken at open, within the cap.
+        text.resize(static_cast<std::size_t>(maxBytes) + 1);
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                break;
+            }
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        if (err == 0 && got > static_cast<std::size_t>(maxBytes)) err = EFBIG;
+        text.resize(got);
+    }
+    ::close(fd);
+    if (err != 0) throw EInOutError(err, name);
+    return text;
+}
+
+// Lines end at CR LF, at a lone CR and at a lone LF; text after the last line end
+// is a line of its own, an empty rest is not.
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;
+        while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+        lines.emplace_back(text.substr(i, j - i));
+        if (j < text.size() && text[j] == '\r') ++j;
+        if (j < text.size() && text[j] == '\n') ++j;
+        i = j;
+    }
+    return lines;
+}
+
+// An optional sign and one or more decimal digits, within the 32-bit range.
+bool parseDecimal(std::string_view s, std::int32_t& value) {
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) ++i;
+    if (i == s.size()) return false;
+    std::int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        if (!AsciiIsDigit(s[i])) return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > std::int64_t{INT32_MAX} + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// Only the control characters and blanks around a word are ignored when deciding
+// whether it is empty.
+bool isBlankWord(std::string_view word) {
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+}
+
+// Two's-complement negation, so that INT_MIN stays INT_MIN instead of overflowing.
+int negated(int v) {
+    return static_cast<int>(0u - static_cast<unsigned>(v));
+}
+
+std::string shownText(std::string_view s) {
+    constexpr std::size_t kShown = 40;
+    return s.size() <= kShown ? std::string(s) : std::string(s.substr(0, kShown)) + "...";
+}
+
+}  // namespace
+
+TSimpleIndexerKeyWords::TSimpleIndexerKeyWords() {
+    firstLine_.fill(-1);
+}
+
+void TSimpleIndexerKeyWords::Open(const std::string& fileName, int numberWidth) {
+    data_.clear();
+    lastWord_.clear();
+    lastCaseSensitive_ = true;
+    lastLetter_ = 0;
+    fileName_ = fileName;
+    tableFileName_ = BlockTableName(fileName);
+    numberWidth_ = std::clamp(numberWidth, kMinKeywordNumberWidth, kMaxKeywordNumberWidth);
+}
+
+void TSimpleIndexerKeyWords::LoadLetterTable() {
+    data_.clear();
+    lastWord_.clear();
+    letterTable_.clear();
+    firstLine_.fill(-1);
+    if (fileExists(fileName_)) {
+        letterTable_ = splitLines(readLetterTableFile(tableFileName_, kMaxLetterTableBytes));
+        for (std::size_t i = letterTable_.size(); i-- > 0;) {
+            if (!letterTable_[i].empty()) {
+                firstLine_[static_cast<unsigned char>(letterTable_[i][0])] = static_cast<int>(i);
+            }
+        }
+    }
+    data_.assign(kKeywordPlaceholderBlock);
+}
+
+std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
+    const std::string& text = letterTable_[line];
+    const std::string_view number =
+        std::string_view(text).substr(std::min(kLetterTableOffsetColumn, text.size()));
+    std::int32_t value = 0;
+    if (!parseDecimal(number, value)) {
+        throw ELetterTableNumberError(tableFileName_ + " line " + std::to_string(line + 1) +
+                                      ": \"" + shownText(number) + "\" is not a decimal number");
+    }
+    return value;
+}
+
+void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive) {
+    if (!caseSensitive)
+        letter = static_cast<unsigned char>(AsciiToLower(static_cast<char>(letter)));
+    const int line = firstLine_[letter];
+    if (line < 0) {
+        data_.assign(kKeywordPlaceholderBlock);
+        return;
+    }
+    const std::int64_t start = blockOffset(static_cast<std::size_t>(line));
+    const std::size_t endLine = static_cast<std::size_t>(line) + (caseSensitive ? 1 : 2);
+    if (endLine >= letterTable_.size()) {
+        throw ELetterTableRangeError(tableFileName_ + ": no line " + std::to_string(endLine + 1) +
+                                     " to end the block of line " + std::to_string(line + 1));
+    }
+    const std::int64_t end = std::int64_t{blockOffset(endLine)} + kKeywordBlockReadExtra;
+    // The slice reader cuts at the end of the file, so a count clamped to 32 bits
+    // loses nothing a file can hold.
+    const std::int64_t count = std::clamp<std::int64_t>(end - start, 0, INT32_MAX);
+    ReadFileSlice(fileName_, static_cast<std::int32_t>(start), static_cast<std::int32_t>(count),
+                  data_);
+}
+
+std::int32_t TSimpleIndexerKeyWords::numberAfterTextEnd(std::size_t from) const {
+    if (from >= data_.size()) return -1;
+    const std::size_t end = data_.find(kKeywordTextEnd, from);
+    if (end == std::string::npos) return -1;
+    const std::size_t width = static_cast<std::size_t>(numberWidth_);
+    if (data_.size() - end - 1 < width) return -1;
+    return BytesToInt(data_.data() + end + 1, numberWidth_);
+}
+
+std::int32_t TSimpleIndexerKeyWords::FindKeyword(int& position, std::string_view word,
+                                                 bool caseSensitive, bool prefix) {
+    if (isBlankWord(word)) return -1;
+    if (word != lastWord_ || caseSensitive != lastCaseSensitive_) {
+        loadBlock(static_cast<unsigned char>(word[0]), caseSensitive);
+    }
+    lastWord_ = word;
+    lastCaseSensitive_ = caseSensitive;
+    if (!caseSensitive && position > 0) position = -position;
+
+    key_.assign({kKeywordRecordStart, kKeywordTextStart});
+    key_ += word;
+    if (!prefix) key_ += kKeywordTextEnd;
+
+    if (position == 1 || position == -1)
+        position = FindFast(skipTable_, data_, key_, position);
+    else
+        position = FindFastAgain(skipTable_, data_, key_, position);
+    if (position == 0) return -1;
+    // A whole-word key ends in the 03 itself, so the search finds it at once.
+    return numberAfterTextEnd(static_cast<std::size_t>(position - 1) + 2 + word.size());
+}
+
+std::int32_t TSimpleIndexerKeyWords::FindKeywordContaining(int& position, std::string_view word,
+                                                           bool caseSensitive, int& letter) {
+    if (word.empty()) return -1;
+    if (letter != lastLetter_) loadBlock(static_cast<unsigned char>(letter), caseSensitive);
+    lastLetter_ = letter;
+    lastWord_ = word;
+    lastCaseSensitive_ = caseSensitive;
+    if (letter < 0 || letter > 255) return -1;
+
+    for (int l = letter; l <= 255; ++l) {
+        const int start = caseSensitive ? position : negated(position);
+        position = position == 1 ? FindFast(skipTable_, data_, word, start)
+                                 : FindFastAgain(skipTable_, data_, word, start);
+        if (position != 0) {
+            letter = l;
+            lastLetter_ = l;
+            return numberAfterTextEnd(static_cast<std::size_t>(position - 1) + word.size());
+        }
+        loadBlock(static_cast<unsigned char>(l + 1), caseSensitive);
+        lastLetter_ = l + 1;
+        position = 1;
+    }
+    return -1;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Reader of the keyword list (layout in KeywordListFile.h): turns a word into the
+// numbers of the keywords that equal it, begin with it or contain it, holding one
+// letter block in memory at a time.
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "query/FastFind.h"
+
+// A letter-table line that cannot delimit a block. The search driver abandons the
+// index on it.
+class ELetterTableError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The text from a line's third character is not a decimal number that fits 32 bits.
+class ELetterTableNumberError : public ELetterTableError {
+  public:
+    using ELetterTableError::ELetterTableError;
+};
+
+// The line that would end a block is not there.
+class ELetterTableRangeError : public ELetterTableError {
+  public:
+    using ELetterTableError::ELetterTableError;
+};
+
+class TSimpleIndexerKeyWords {
+  public:
+    TSimpleIndexerKeyWords();
+
+    // Forgets the loaded block and the last word and remembers the file names;
+    // `numberWidth` is clamped to 2..4. Touches no file.
+    void Open(const std::string& fileName, int numberWidth);
+
+    // Reads KW_FAN.IDY when KW_FAN.IDX exists (an empty table otherwise) and loads
+    // the placeholder block. Throws EInOutError when the table cannot be read, and
+    // for one over kMaxLetterTableBytes (EFBIG).
+    void LoadLetterTable();
+
+    // The number of the next keyword at or after `position` (1-based within the
+    // loaded block) that equals `word`, or begins with it when `prefix`; -1 when
+    // there is none. `position` becomes the position of the keyword's record.
+    // A continuation passes the returned position plus 1 with the same word.
+    // Throws ELetterTableError or EInOutError when a block cannot be loaded.
+    std::int32_t FindKeyword(int& position, std::string_view word, bool caseSensitive, bool prefix);
+
+    // The number of the next keyword that contains `word`, searching the block of
+    // `letter` from `position` on, then the blocks of the following letters up to
+    // 255 from their start. On a hit `letter` becomes the letter whose block held
+    // it and `position` the match position; on -1 `letter` is unchanged. A sequence
+    // starts with position 1 and letter 48 and passes back position plus 1 and the
+    // letter returned. A letter outside 0..255 finds nothing.
+    std::int32_t FindKeywordContaining(int& position, std::string_view word, bool caseSensitive,
+                                       int& letter);
+
+    const std::string& Data() const { return data_; }
+    const std::vector<std::string>& LetterTable() const { return letterTable_; }
+    const std::string& FileName() const { return fileName_; }
+    const std::string& TableFileName() const { return tableFileName_; }
+    int NumberWidth() const { return numberWidth_; }
+    const std::string& LastWord() const { return lastWord_; }
+    bool LastCaseSensitive() const { return lastCaseSensitive_; }
+    int LastLetter() const { return lastLetter_; }
+
+    // A real table has a few hundred short lines; anything larger is refused.
+    static constexpr std::int64_t kMaxLetterTableBytes = 1 << 20;
+
+  private:
+    void loadBlock(unsigned char letter, bool caseSensitive);
+    std::int32_t blockOffset(std::size_t line) const;
+    // The number after the first 03 at or after the 0-based `from`, or -1.
+    std::int32_t numberAfterTextEnd(std::size_t from) const;
+
+    std::string data_;
+    std::vector<std::string> letterTable_;
+    std::array<int, 256> firstLine_{};  // first line of each letter, -1 for none
+    std::string fileName_;
+    std::string tableFileName_;
+    int numberWidth_ = 3;
+    std::string lastWord_;
+    bool lastCaseSensitive_ = true;
+    int lastLetter_ = 0;
+    TSkipTable skipTable_;
+    std::string key_;  // the last FindKeyword key, kept for its buffer
+};
