@@ -1,0 +1,233 @@
+#include "catalogue/CatalogueWriter.h"
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "indexfiles/ContentFileWriter.h"
+#include "indexfiles/DocumentListWriter.h"
+#include "indexfiles/DocumentText.h"
+#include "indexfiles/FanIndexWriter.h"
+#include "indexfiles/IndexFileNames.h"
+#include "indexfiles/KeywordListWriter.h"
+
+namespace {
+
+// Width of the keyword and document numbers in KW_FAN and DOC_FAN keys, and of
+// the keyword numbers in IDX_FAN keys.
+constexpr int kKeyWidth = 3;
+constexpr int kFanKeyWidth = 4;
+
+// Keyword -> keyword number. The keywords live back to back in one byte string;
+// an open-addressing table of numbers indexes them.
+class TKeywordTable {
+  public:
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
+
+    std::string_view Keyword(std::uint32_t number) const {
+        return std::string_view(bytes_).substr(starts_[number],
+                                               starts_[number + 1] - starts_[number]);
+    }
+
+    // The number of `keyword`, adding it when it is new.
+    std::uint32_t Intern(std::string_view keyword) {
+        if (2 * (Count() + 1) > slots_.size()) Grow();
+        const std::uint32_t hash = Hash(keyword);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            TSlot& slot = slots_[i];
+            if (slot.numberPlusOne == 0) {
+                const std::uint32_t number = Count();
+                if (number >= kMaxCatalogueKeywords)
+                    throw ECatalogueLimit("Too many keywords for one index (at most " +
+                                          std::to_string(kMaxCatalogueKeywords) + ")");
+                bytes_.append(keyword);
+                starts_.push_back(bytes_.size());
+                slot = {number + 1, hash};
+                return number;
+            }
+            if (slot.hash == hash && Keyword(slot.numberPlusOne - 1) == keyword)
+                return slot.numberPlusOne - 1;
+        }
+    }
+
+  private:
+    struct TSlot {
+        std::uint32_t numberPlusOne = 0;  // 0: free
+        std::uint32_t hash = 0;
+    };
+
+    static std::uint32_t Hash(std::string_view keyword) {
+        const std::size_t h = std::hash<std::string_view>{}(keyword);
+        return static_cast<std::uint32_t>(h ^ (h >> 32));
+    }
+
+    void Grow() {
+        std::vector<TSlot> slots(std::max<std::size_t>(1024, 2 * slots_.size()));
+        const std::size_t mask = slots.size() - 1;
+        for (const TSlot& old : slots_) {
+            if (old.numberPlusOne == 0) continue;
+            std::size_t i = old.hash & mask;
+            while (slots[i].numberPlusOne != 0) i = (i + 1) & mask;
+            slots[i] = old;
+        }
+        slots_.swap(slots);
+    }
+
+    std::string bytes_;
+    std::vector<std::size_t> starts_{0};
+    std::vector<TSlot> slots_;
+};
+
+}  // namespace
+
+class TCatalogueWriter::TImpl {
+  public:
+    TImpl(const std::filesystem::path& directory, const TIndexInfo& info)
+        : directory_(directory),
+          info_(info),
+          documents_(PathOf(directory, kDocumentListFileName), kKeyWidth),
+          contents_(PathOf(directory, kContentFileName)) {}
+
+    static std::string PathOf(const std::filesystem::path& directory, std::string_view name) {
+        std::filesystem::create_directories(directory);
+        return (directory / name).string();
+    }
+
+    std::uint32_t AddDocument(const TDocumentDescription& document) {
+        if (finished_) throw std::logic_error("TCatalogueWriter: document added after Finish");
+        const std::uint32_t number = documentCount_;
+        if (number >= kMaxCatalogueDocuments)
+            throw ECatalogueLimit("Too many documents for one index (at most " +
+                                  std::to_string(kMaxCatalogueDocuments) + ")");
+
+        // Validate everything before anything is stored, so a refused document
+        // leaves no trace.
+        for (const TKeywordOccurrence& k : document.keywords) {
+            if (k.keyword.empty()) throw std::invalid_argument("Empty keyword");
+            if (k.rank > kRankDirectory)
+                throw std::invalid_argument("Keyword rank " + std::to_string(k.rank) + " above " +
+                                            std::to_string(kRankDirectory));
+        }
+
+        // A new keyword that would pass the limit throws from Intern after the
+        // keywords before it were interned; interned keywords without postings
+        // get an empty fan list, which readers treat as absent.
+        scratch_.clear();
+        for (const TKeywordOccurrence& k : document.keywords)
+            scratch_.push_back(
+                {keywords_.Intern(TKeywordListWriter::CleanKeyword(k.keyword)), k.rank});
+        std::sort(scratch_.begin(), scratch_.end(), [](const TOccurrence& a, const TOccurrence& b) {
+            return a.keyword != b.keyword ? a.keyword < b.keyword : a.rank < b.rank;
+        });
+
+        documents_.Add(number, MakeDocumentText(document.path, document.dosDateTime, document.size,
+                                                document.flag));
+        if (!document.extract.empty())
+            contents_.Add(static_cast<std::int32_t>(number), document.extract);
+
+        for (std::size_t i = 0; i < scratch_.size(); ++i) {
+            if (i > 0 && scratch_[i].keyword == scratch_[i - 1].keyword) continue;
+            postings_.push_back(
+                {scratch_[i].keyword, number | std::uint32_t{scratch_[i].rank} << 24});
+        }
+        ++documentCount_;
+        return number;
+    }
+
+    void Finish() {
+        if (finished_) throw std::logic_error("TCatalogueWriter: Finish called twice");
+        finished_ = true;
+        documents_.Finish();
+        contents_.Finish();
+        WriteFanIndex();
+        WriteKeywordList();
+
+        info_.FilesCount = static_cast<std::int32_t>(documentCount_);
+        info_.TotalFilesCount = std::max(info_.TotalFilesCount, info_.FilesCount);
+        if (info_.CreateDate == 0) info_.CreateDate = CreateDateFromTime(std::time(nullptr));
+        WriteIndexInfo((directory_ / kIndexInfoFileName).string(), info_);
+    }
+
+    std::uint32_t DocumentCount() const { return documentCount_; }
+    std::uint32_t KeywordCount() const { return keywords_.Count(); }
+
+  private:
+    struct TOccurrence {
+        std::uint32_t keyword;
+        std::uint8_t rank;
+    };
+    // One keyword occurrence: the candidate entry is the document number in its
+    // low 24 bits and the rank in its high byte.
+    struct TPosting {
+        std::uint32_t keyword;
+        std::uint32_t entry;
+    };
+
+    // The postings grouped by keyword (a counting sort, which keeps each group in
+    // document order), then one fan list per keyword number.
+    void WriteFanIndex() {
+        const std::uint32_t keywordCount = keywords_.Count();
+        std::vector<std::uint32_t> start(std::size_t{keywordCount} + 1, 0);
+        for (const TPosting& p : postings_) ++start[p.keyword + 1];
+        for (std::uint32_t k = 0; k < keywordCount; ++k) start[k + 1] += start[k];
+
+        std::string lists(postings_.size() * 4, '\0');
+        {
+            std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+            for (const TPosting& p : postings_) {
+                char* out = lists.data() + std::size_t{next[p.keyword]++} * 4;
+                for (int b = 0; b < 4; ++b) out[b] = static_cast<char>(p.entry >> (8 * b));
+            }
+        }
+        std::vector<TPosting>().swap(postings_);
+
+        TFanIndexWriter fan(PathOf(directory_, kFanIndexFileName), kFanKeyWidth);
+        const std::string_view all(lists);
+        for (std::uint32_t k = 0; k < keywordCount; ++k)
+            fan.Add(
+                k, all.substr(std::size_t{start[k]} * 4, std::size_t{start[k + 1] - start[k]} * 4));
+        fan.Finish();
+    }
+
+    void WriteKeywordList() {
+        TKeywordListWriter list(kKeyWidth);
+        for (std::uint32_t k = 0; k < keywords_.Count(); ++k)
+            list.Add(std::string(keywords_.Keyword(k)), k);
+        list.Write(PathOf(directory_, kKeywordListFileName));
+    }
+
+    std::filesystem::path directory_;
+    TIndexInfo info_;
+    TDocumentListWriter documents_;
+    TContentFileWriter contents_;
+    TKeywordTable keywords_;
+    std::vector<TPosting> postings_;
+    std::vector<TOccurrence> scratch_;
+    std::uint32_t documentCount_ = 0;
+    bool finished_ = false;
+};
+
+TCatalogueWriter::TCatalogueWriter(const std::filesystem::path& directory, const TIndexInfo& info)
+    : impl_(std::make_unique<TImpl>(directory, info)) {}
+
+TCatalogueWriter::~TCatalogueWriter() = default;
+
+std::uint32_t TCatalogueWriter::AddDocument(const TDocumentDescription& document) {
+    return impl_->AddDocument(document);
+}
+
+void TCatalogueWriter::Finish() {
+    impl_->Finish();
+}
+
+std::uint32_t TCatalogueWriter::DocumentCount() const {
+    return impl_->DocumentCount();
+}
+
+std::uint32_t TCatalogueWriter::KeywordCount() const {
+    return impl_->KeywordCount();
+}
