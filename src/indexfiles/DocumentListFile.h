@@ -32,8 +32,12 @@ inline constexpr std::size_t kDocumentBlockEntrySize = 8;
 // A block is read with its bytes plus ten: the two before it and eight after it.
 inline constexpr std::int32_t kDocumentSliceExtra = 10;
 
-// Record bytes after which the writer starts a new block.
-inline constexpr std::size_t kDocumentBlockBytes = 8192;
+// Record bytes after which the writer starts a new block. A lookup in another block
+// costs one read of about this many bytes, and the key search scans the block from
+// its start; the reader loads the whole table for every search. Measured on a million
+// records of about 100 bytes, 4 KiB gave the cheapest lookups (random and in order)
+// while the table stayed near 170 KiB; 8 KiB and more made lookups slower.
+inline constexpr std::size_t kDocumentBlockBytes = 4096;
 
 // True for the bytes that delimit records of index files (01 to 04).
 constexpr bool IsRecordControlByte(char c) {
