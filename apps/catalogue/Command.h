@@ -33,3 +33,8 @@ int RunCatalogue(std::span<const std::string_view> args);
 // The subcommands.
 int RunExpandCommand(std::span<const std::string_view> args);
 int RunCompressCommand(std::span<const std::string_view> args);
+int RunInfoCommand(std::span<const std::string_view> args);
+int RunKeywordsCommand(std::span<const std::string_view> args);
+int RunDocCommand(std::span<const std::string_view> args);
+int RunFanCommand(std::span<const std::string_view> args);
+int RunContentCommand(std::span<const std::string_view> args);

@@ -15,6 +15,26 @@ constexpr TCommand kCommands[] = {
      "Write a compressed block of standard input to standard output; without\n"
      "--method, whichever method gives the smaller block.",
      &RunCompressCommand},
+    {"info", "DIR",
+     "Print the index info of the index directory DIR (INDEX.IDX), one Name=Value\n"
+     "line per field, as the search engine reads it.",
+     &RunInfoCommand},
+    {"keywords", "DIR WORD [--case] [--prefix | --substring]",
+     "Print the numbers of the keywords of DIR that equal WORD (that begin with it,\n"
+     "that contain it), one per line, in the order the search engine finds them.\n"
+     "Case is ignored (ASCII letters) unless --case is given; with --case and\n"
+     "neither option only the first keyword counts, as in the search engine.",
+     &RunKeywordsCommand},
+    {"doc", "DIR N",
+     "Print the record of document N of DIR (numbers from 0): its path, date and\n"
+     "time, size and flag.",
+     &RunDocCommand},
+    {"fan", "DIR N", "Print the list of keyword N of DIR: one \"document rank\" pair per line.",
+     &RunFanCommand},
+    {"content", "DIR N",
+     "Write the extract stored for document N of DIR to standard output, unchanged\n"
+     "(nothing when it has none).",
+     &RunContentCommand},
 };
 
 }  // namespace
