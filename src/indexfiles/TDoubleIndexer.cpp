@@ -1,0 +1,103 @@
+#include "indexfiles/TDoubleIndexer.h"
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+
+#include "compress/BlockHeader.h"
+#include "compress/ExpandString.h"
+#include "indexfiles/BytePlanes.h"
+#include "indexfiles/FileRead.h"
+#include "indexfiles/IndexFileNames.h"
+#include "indexfiles/LittleEndian.h"
+#include "query/TextFind.h"
+
+void TDoubleIndexer::Open(const std::string& fileName, int numberWidth) {
+    data_.clear();
+    currentBlock_ = -1;
+    fileName_ = fileName;
+    numberWidth_ = numberWidth;
+}
+
+void TDoubleIndexer::LoadBlockTable() {
+    data_.clear();
+    currentBlock_ = -1;
+    blockTable_.clear();
+    firstsAscending_ = true;
+    std::string bytes;
+    LoadFileToString(BlockTableName(fileName_), bytes);
+    const std::size_t entries = bytes.size() / kFanBlockEntrySize;
+    blockTable_.reserve(entries);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const char* p = bytes.data() + i * kFanBlockEntrySize;
+        blockTable_.push_back({BytesToInt(p, 4), BytesToInt(p + 4, 4)});
+        if (i > 0 && blockTable_[i].firstNumber < blockTable_[i - 1].firstNumber)
+            firstsAscending_ = false;
+    }
+}
+
+// The first i >= n / 100 - 1 with first(i) <= n < first(i+1). When the first
+// numbers never descend, the blocks' ranges are disjoint, so a binary search over
+// the whole table finds the only candidate, which counts if it is not before the
+// start of the scan.
+int TDoubleIndexer::findBlock(std::int32_t n) const {
+    const std::size_t count = blockTable_.size();
+    if (count < 2) return -1;
+    const std::size_t start = static_cast<std::size_t>(std::max(n / kFanNumbersPerBlock - 1, 0));
+    if (firstsAscending_) {
+        const auto above = std::upper_bound(
+            blockTable_.begin(), blockTable_.end(), n,
+            [](std::int32_t v, const TFanBlockEntry& e) { return v < e.firstNumber; });
+        if (above == blockTable_.begin() || above == blockTable_.end()) return -1;
+        const std::size_t block = static_cast<std::size_t>(above - blockTable_.begin()) - 1;
+        return block >= start ? static_cast<int>(block) : -1;
+    }
+    for (std::size_t i = start; i + 1 < count; ++i) {
+        if (blockTable_[i].firstNumber <= n && n < blockTable_[i + 1].firstNumber)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TDoubleIndexer::loadBlock(std::int32_t n) {
+    const int block = findBlock(n);
+    if (block < 0 || block == currentBlock_) return;
+    const std::int64_t offset = blockTable_[block].offset;
+    std::int64_t count = std::int64_t{blockTable_[block + 1].offset} - offset + kFanSliceExtra;
+    count = std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max());
+    ReadFileSlice(fileName_, blockTable_[block].offset, static_cast<std::int32_t>(count), data_);
+    currentBlock_ = block;
+    loadedBytes_ += data_.size();
+}
+
+std::string TDoubleIndexer::GetOccurrences(std::int32_t keywordNumber) {
+    loadBlock(keywordNumber);
+
+    const int p1 = FindPlain(data_, FanKey(keywordNumber, numberWidth_), 1);
+    if (p1 == 0) return {};
+    const std::int64_t from = std::int64_t{p1} + 6;
+    if (from > INT_MAX) return {};
+    const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(keywordNumber) + 1u);
+    const int p2 = FindPlain(data_, FanKey(next, numberWidth_), static_cast<int>(from));
+    if (p2 == 0) return {};
+
+    // The list runs from just after the key of n (p1 + W + 4) to just before the
+    // status byte (p2 - 2), 1-based; widths that make no sense give no bytes or are
+    // clamped to the slice.
+    const std::int64_t length = std::int64_t{p2} - p1 - numberWidth_ - 5;
+    if (length <= 0) return {};
+    if (data_[static_cast<std::size_t>(p2) - 2] != kFanListValid) return {};
+    const std::int64_t first = std::max<std::int64_t>(std::int64_t{p1} + numberWidth_ + 4, 1);
+    const std::int64_t last = std::int64_t{p2} - 2;
+    if (last < first) return {};
+    std::string list = data_.substr(static_cast<std::size_t>(first - 1),
+                                    static_cast<std::size_t>(last - first + 1));
+
+    if (IsCompressedFanPayload(list)) {
+        if (const auto header = TBlockHeader::DecodeFrom(list);
+            header && list.size() > kBlockHeaderSize && header->expandedSize > kMaxFanListBytes)
+            throw EFanListTooLarge(header->expandedSize);
+        list = MergeBytePlanes(ExpandString(list));
+    }
+    return list;
+}
