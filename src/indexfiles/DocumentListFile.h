@@ -13,8 +13,11 @@
 //
 // A reader finds a record by the first occurrence of the key 03 number 01 in a slice
 // that runs from two bytes before its block to eight bytes past it, and walks back
-// to the 04. A writer must therefore keep every key unique in any such slice: with
-// texts free of 01..04 and at least W-1 bytes long, no key can straddle two records.
+// to the 04. A writer must therefore keep every key unique in any such slice. Texts
+// hold no 03, so a false key could only start at a 03 inside a number and run on
+// through "01 04", the next record's text and its "03": its last byte would have to
+// be 01, which is a text byte unless that text is shorter than W-2 bytes. So texts
+// free of 01..04 and at least W-2 bytes long (any text for W = 2) make keys unique.
 
 #include <cstddef>
 #include <cstdint>

@@ -66,7 +66,7 @@ void TDocumentListWriter::Add(std::uint32_t number, std::string_view documentTex
     if (n >= limit)
         throw std::invalid_argument("document number " + std::to_string(n) + " does not fit " +
                                     std::to_string(width_) + " bytes");
-    if (documentText.size() + 1 < static_cast<std::size_t>(width_))
+    if (documentText.size() + 2 < static_cast<std::size_t>(width_))
         throw std::invalid_argument("document text of " + std::to_string(documentText.size()) +
                                     " bytes is too short for number width " +
                                     std::to_string(width_));

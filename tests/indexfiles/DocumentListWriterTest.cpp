@@ -43,7 +43,7 @@ class DocumentListWriterTest : public ::testing::Test {
     }
 
     // Writes `docs` and checks that the reader gives every text back, and nothing
-    // for the numbers between and around them.
+    // for the numbers between and next to them.
     void roundTrip(const std::map<std::uint32_t, std::string>& docs, int width,
                    std::size_t blockBytes) {
         {
@@ -55,8 +55,9 @@ class DocumentListWriterTest : public ::testing::Test {
         reader.Open(idx_, width);
         reader.LoadBlockTable();
         checkTable(reader.BlockTable(), docs);
+        const std::int64_t first = docs.empty() ? 0 : docs.begin()->first;
         const std::int64_t last = docs.empty() ? 0 : docs.rbegin()->first;
-        for (std::int64_t n = 0; n <= last + 2; ++n) {
+        for (std::int64_t n = std::max<std::int64_t>(0, first - 2); n <= last + 2; ++n) {
             const auto it = docs.find(static_cast<std::uint32_t>(n));
             const std::string want = it == docs.end() ? "" : it->second;
             ASSERT_EQ(reader.GetDocument(static_cast<std::int32_t>(n)), want) << n;
@@ -140,17 +141,18 @@ TEST_F(DocumentListWriterTest, RandomListsReadBackForEveryWidthAndBlockSize) {
     }
 }
 
-// The shortest texts allowed, made of the bytes that keys are made of, after
-// numbers whose bytes are 01 and 03: no key may be found anywhere but at its record.
+// The shortest texts allowed, made of bytes that keys are made of, after numbers
+// whose bytes are 01 and 03: no key may be found anywhere but at its record.
 TEST_F(DocumentListWriterTest, ShortTextsBetweenKeyLikeNumbersReadBackExactly) {
     const char alphabet[] = {'\0', '\x05', '\xff', 'a'};
+    const std::uint32_t starts[] = {0x0301, 0x02FF00, 0x0300FF00};
     std::mt19937 rng(4);
     for (int width : {2, 3, 4}) {
         SCOPED_TRACE("width " + std::to_string(width));
         std::map<std::uint32_t, std::string> docs;
-        std::uint32_t n = 0x0301;
+        std::uint32_t n = starts[width - 2];
         for (int i = 0; i < 2000; ++i, n += 1 + rng() % 3) {
-            std::string text(static_cast<std::size_t>(width - 1) + rng() % 2, '\0');
+            std::string text(static_cast<std::size_t>(width - 2) + rng() % 2, '\0');
             for (char& c : text) c = alphabet[rng() % 4];
             docs[n] = text;
         }
@@ -174,9 +176,9 @@ TEST_F(DocumentListWriterTest, RefusesWhatCannotBeReadBack) {
         {"width 3, 2^24", 3, 1u << 24, text},
         {"width 4, 2^31 - 1 leaves no closing number", 4, INT_MAX, text},
         {"width 4, 2^31", 4, 0x80000000u, text},
-        {"width 3, one byte", 3, 7, "x"},
-        {"width 4, two bytes", 4, 7, "xy"},
-        {"width 2, empty", 2, 7, ""},
+        // 0x030000 "a", 0x030001 "" would spell the key of 0x030401: 03 01 04 03 01.
+        {"width 3, empty", 3, 7, ""},
+        {"width 4, one byte", 4, 7, "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
