@@ -46,9 +46,9 @@ inline constexpr std::size_t kLetterTableOffsetColumn = 2;
 inline constexpr char kLetterTableSeparator = '=';
 inline constexpr std::string_view kLetterTableLineEnd = "\r\n";
 
-// Zero bytes that open every block the writer makes, so that the eight bytes a
-// reader sees past the block before hold no keyword text a substring lookup
-// could match.
+// Zero bytes that open every block the writer makes. A reader sees eight bytes
+// past a block (ten past one at offset 0: the lead-in and the 01 04 of a record),
+// which thus never hold keyword text that a substring lookup could match.
 inline constexpr std::size_t kKeywordBlockLeadIn = 8;
 
 // The bytes that delimit keyword records (01 to 04).
