@@ -51,6 +51,11 @@ inline constexpr std::int64_t kMaxFanListBytes = std::int64_t{1} << 26;
 // so that a lookup never reads much more than the list it wants.
 inline constexpr std::size_t kFanBlockBytes = 16 * 1024;
 
+// Lists shorter than this are stored plain without trying to compress them:
+// document-ordered lists of fewer than 32 entries practically never come out
+// smaller, and each attempt costs a fixed setup of the encoder.
+inline constexpr std::size_t kFanMinCompressedListBytes = 128;
+
 // A compressed list claims an expanded size beyond kMaxFanListBytes.
 class EFanListTooLarge : public std::runtime_error {
   public:

@@ -113,9 +113,9 @@ void TFanIndexWriter::startBlock(std::int64_t number) {
 }
 
 void TFanIndexWriter::writeRecord(std::int64_t number, std::string_view entries) {
-    // A block is longer than its 21-byte header, so short lists stay plain.
     std::string packed;
-    if (entries.size() > kBlockHeaderSize + 1) packed = CompressBlock(SplitBytePlanes(entries));
+    if (entries.size() >= kFanMinCompressedListBytes)
+        packed = CompressBlock(SplitBytePlanes(entries));
     if (!IsCompressedFanPayload(packed) || packed.size() >= entries.size()) packed.clear();
 
     const std::size_t size = recordSize(packed.empty() ? entries.size() : packed.size(), width_);

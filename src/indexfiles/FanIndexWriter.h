@@ -3,12 +3,11 @@
 // streaming record by record.
 //
 // A list is stored plain, or compressed (entries split into byte planes, then LH5)
-// when that is smaller. Before a record is written, its bytes and the key after it
-// are checked for the key of any number that the reader might search for in them
-// ahead of the true key; when one is there, the list is stored in another form:
-// the other storage form, then its entries rotated (the engine sorts lists, so
-// order carries no meaning). A plain list that would read as compressed counts as
-// such a collision too.
+// when that is smaller; lists under kFanMinCompressedListBytes are not tried. Before a record is
+// written, its bytes and the key after it are checked for the key of any number that the reader
+// might search for in them ahead of the true key; when one is there, the list is stored in another
+// form: the other storage form, then its entries rotated (the engine sorts lists, so order carries
+// no meaning). A plain list that would read as compressed counts as such a collision too.
 
 #include <cstddef>
 #include <cstdint>

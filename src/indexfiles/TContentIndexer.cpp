@@ -1,0 +1,85 @@
+#include "indexfiles/TContentIndexer.h"
+
+#include <sys/stat.h>
+#include <climits>
+#include <limits>
+
+#include "compress/BlockHeader.h"
+#include "compress/ExpandString.h"
+#include "indexfiles/FileRead.h"
+#include "indexfiles/IndexFileNames.h"
+#include "indexfiles/LittleEndian.h"
+#include "query/TextFind.h"
+
+namespace {
+
+// Anything but a directory counts, as for the file tests of the other readers;
+// the slice reader refuses what it cannot read.
+bool fileExists(const std::string& name) {
+    struct stat st;
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Closes the calling thread's slice cache when it goes out of scope.
+struct SliceCacheCloser {
+    ~SliceCacheCloser() {
+        std::string unused;
+        ReadFileSlice("", 0, 0, unused);
+    }
+};
+
+}  // namespace
+
+void TContentIndexer::Open(const std::string& fileName) {
+    fileName_ = fileName;
+    blockTable_.clear();
+    if (!fileExists(fileName_)) return;
+    std::string bytes;
+    LoadFileToString(BlockTableName(fileName_), bytes);
+    const std::size_t entries = bytes.size() / kContentBlockEntrySize;
+    blockTable_.reserve(entries);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const char* p = bytes.data() + i * kContentBlockEntrySize;
+        blockTable_.push_back({BytesToInt(p, 4), BytesToInt(p + 4, 4)});
+    }
+}
+
+void TContentIndexer::LoadBlock(std::int32_t recordNumber) {
+    std::int64_t start = -1;
+    std::int64_t end = -1;
+    for (const TContentBlockEntry& entry : blockTable_) {
+        if (entry.firstNumber <= recordNumber) {
+            start = entry.offset;
+        } else if (start > 0) {
+            end = entry.offset;
+            break;
+        }
+    }
+    data_.clear();
+    if (start <= 0 || end <= 0 || !fileExists(fileName_)) return;
+    // A block past the reach of 32-bit offsets cannot be read.
+    if (start + kContentSliceShift > std::numeric_limits<std::int32_t>::max()) return;
+
+    std::string block;
+    {
+        SliceCacheCloser closer;
+        ReadFileSlice(fileName_, static_cast<std::int32_t>(start + kContentSliceShift),
+                      static_cast<std::int32_t>(end - start), block);
+    }
+    if (const auto header = TBlockHeader::DecodeFrom(block);
+        header && block.size() > kBlockHeaderSize && header->expandedSize > kMaxContentBlockBytes)
+        throw EContentBlockTooLarge(header->expandedSize);
+    data_ = ExpandString(block);
+}
+
+std::string TContentIndexer::GetContent(std::int32_t recordNumber) {
+    LoadBlock(recordNumber);
+    if (data_.empty()) return {};
+    const int p = FindPlain(data_, ContentKey(recordNumber), 1);
+    if (p == 0) return {};
+    const int q = FindPlain(data_, kContentTextEnd, p + 1);
+    if (q == 0) return {};
+    const std::int64_t textAt = std::int64_t{p} + static_cast<std::int64_t>(kContentKeySize);
+    if (q <= textAt) return {};
+    return data_.substr(static_cast<std::size_t>(textAt) - 1, static_cast<std::size_t>(q - textAt));
+}

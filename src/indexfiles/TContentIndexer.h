@@ -1,0 +1,36 @@
+#pragma once
+// Reader of IDX_CON.IDX (layout in ContentFile.h): the extract of one record. Made
+// for one fetch: it reads the block table when opened and one block per lookup,
+// and closes the calling thread's slice cache after every block it reads.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "indexfiles/ContentFile.h"
+
+class TContentIndexer {
+  public:
+    TContentIndexer() = default;
+
+    // Stores the name and, when that file exists, reads the block table from the
+    // companion .IDY (missing or short: empty table). Never throws.
+    void Open(const std::string& fileName);
+
+    // Data() := the expanded block holding `recordNumber`, or empty. Throws
+    // EInOutError, the expansion errors of compress/CompressErrors.h, and
+    // EContentBlockTooLarge for a block claiming more than kMaxContentBlockBytes.
+    void LoadBlock(std::int32_t recordNumber);
+
+    // The extract of `recordNumber`, or empty. Throws as LoadBlock.
+    std::string GetContent(std::int32_t recordNumber);
+
+    const std::string& FileName() const { return fileName_; }
+    const std::vector<TContentBlockEntry>& BlockTable() const { return blockTable_; }
+    const std::string& Data() const { return data_; }
+
+  private:
+    std::string fileName_;
+    std::vector<TContentBlockEntry> blockTable_;
+    std::string data_;
+};
