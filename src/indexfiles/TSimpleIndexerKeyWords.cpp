@@ -41,10 +41,16 @@ std::string readLetterTableFile(const std::string& name, std::int64_t maxBytes) 
         err = EFBIG;
     std::string text;
     if (err == 0) {
-        // Read to the end rather than to the size taken at open, within the cap.
-        text.resize(static_cast<std::size_t>(maxBytes) + 1);
+        // Read to the end rather than to the size taken at open, within the cap;
+        // the buffer grows only for a file that grows meanwhile.
+        const std::size_t limit = static_cast<std::size_t>(maxBytes) + 1;
+        text.resize(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t got = 0;
-        while (got < text.size()) {
+        while (true) {
+            if (got == text.size()) {
+                if (text.size() >= limit) break;
+                text.resize(std::min(limit, 2 * text.size()));
+            }
             const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
             if (r < 0) {
                 if (errno == EINTR) continue;
