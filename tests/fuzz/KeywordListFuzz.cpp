@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "indexfiles/FileRead.h"
+#include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "query/AsciiCase.h"
 
@@ -91,8 +92,8 @@ void containing(TSimpleIndexerKeyWords& reader, std::string_view word, bool case
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TempDir dir;
-    static const std::string idx = dir.File("KW_FAN.IDX");
-    static const std::string idy = dir.File("KW_FAN.IDY");
+    static const std::string idx = dir.File(kKeywordListFileName);
+    static const std::string idy = BlockTableName(idx);
     if (size < 4) return 0;
     std::string_view in(reinterpret_cast<const char*>(data), size);
     const auto flags = static_cast<unsigned char>(in[0]);

@@ -63,7 +63,7 @@ TEST_F(KeywordListReaderTest, OpenClampsTheWidthResetsStateAndTouchesNoFile) {
         int position = 1;
         ASSERT_EQ(reader.FindKeyword(position, "cat", false, false), 5);
 
-        reader.Open((dir_ / "missing" / "KW_FAN.IDX").string(), c.given);
+        reader.Open((dir_ / "missing" / kKeywordListFileName).string(), c.given);
         EXPECT_EQ(reader.NumberWidth(), c.stored);
         EXPECT_EQ(reader.TableFileName(), (dir_ / "missing" / "KW_FAN.IDY").string());
         EXPECT_EQ(reader.Data(), "");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "indexfiles/FileRead.h"
+#include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "query/AsciiCase.h"
 
@@ -36,8 +37,8 @@ class KeywordFilesTest : public ::testing::Test {
         std::string tmpl = (fs::temp_directory_path() / "gate-keywords-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        idx_ = (dir_ / "KW_FAN.IDX").string();
-        idy_ = (dir_ / "KW_FAN.IDY").string();
+        idx_ = (dir_ / kKeywordListFileName).string();
+        idy_ = BlockTableName(idx_);
     }
     void TearDown() override {
         std::string unused;

@@ -178,7 +178,7 @@ TEST_F(KeywordListWriterTest, WriteFailureCarriesTheSystemErrorText) {
     TKeywordListWriter writer;
     writer.Add("cat", 5);
     try {
-        writer.Write((dir_ / "missing" / "KW_FAN.IDX").string());
+        writer.Write((dir_ / "missing" / kKeywordListFileName).string());
         FAIL() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.code(), ENOENT);
