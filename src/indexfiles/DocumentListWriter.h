@@ -22,12 +22,12 @@ class TDocumentListWriter {
     TDocumentListWriter(const TDocumentListWriter&) = delete;
     TDocumentListWriter& operator=(const TDocumentListWriter&) = delete;
 
-    // Appends one record. Numbers must be strictly ascending and fit W bytes, and
-    // stay below 2^31 - 1 so that the closing entry fits the table (std::invalid_argument
-    // otherwise). Bytes 01..04 of the text are written as '?'. A text shorter than W-2
-    // bytes (an empty one with W = 3) is refused (std::invalid_argument): the bytes
-    // around it could spell the key of another number. Throws std::runtime_error on a write failure
-    // and when the file would pass 2^31 - 1 bytes.
+    // Appends one record. Numbers must be strictly ascending, fit W bytes and stay
+    // below 2^31 - 1, so that the closing entry fits the table (std::invalid_argument
+    // otherwise). Bytes 01..04 of the text are written as '?'. A text shorter than
+    // W-2 bytes (an empty one with W = 3) is refused (std::invalid_argument): the
+    // bytes around it could spell the key of another number. Throws
+    // std::runtime_error on a write failure and when the file would pass 2 GiB.
     void Add(std::uint32_t number, std::string_view documentText);
 
     // Writes the last block and the closing entry (the number after the highest,
