@@ -22,7 +22,8 @@ constexpr int kKeyWidth = 3;
 constexpr int kFanKeyWidth = 4;
 
 // Keyword -> keyword number. The keywords live back to back in one byte string;
-// an open-addressing table of numbers indexes them.
+// an open-addressing table indexes them. A slot holds what a probe compares (the
+// hash, the keyword's place), so a lookup touches the slot and the keyword bytes.
 class TKeywordTable {
   public:
     std::uint32_t Count() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
@@ -39,17 +40,9 @@ class TKeywordTable {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             TSlot& slot = slots_[i];
-            if (slot.numberPlusOne == 0) {
-                const std::uint32_t number = Count();
-                if (number >= kMaxCatalogueKeywords)
-                    throw ECatalogueLimit("Too many keywords for one index (at most " +
-                                          std::to_string(kMaxCatalogueKeywords) + ")");
-                bytes_.append(keyword);
-                starts_.push_back(bytes_.size());
-                slot = {number + 1, hash};
-                return number;
-            }
-            if (slot.hash == hash && Keyword(slot.numberPlusOne - 1) == keyword)
+            if (slot.numberPlusOne == 0) return Add(slot, keyword, hash);
+            if (slot.hash == hash && slot.length == keyword.size() &&
+                std::string_view(bytes_).substr(slot.offset, slot.length) == keyword)
                 return slot.numberPlusOne - 1;
         }
     }
@@ -58,7 +51,28 @@ class TKeywordTable {
     struct TSlot {
         std::uint32_t numberPlusOne = 0;  // 0: free
         std::uint32_t hash = 0;
+        std::uint32_t offset = 0;  // in bytes_
+        std::uint32_t length = 0;
     };
+
+    // KW_FAN.IDX addresses its blocks with signed 32-bit offsets, so the keywords
+    // of one index can never need more.
+    static constexpr std::size_t kMaxKeywordBytes = 0x7FFFFFFF;
+
+    std::uint32_t Add(TSlot& slot, std::string_view keyword, std::uint32_t hash) {
+        const std::uint32_t number = Count();
+        if (number >= kMaxCatalogueKeywords)
+            throw ECatalogueLimit("Too many keywords for one index (at most " +
+                                  std::to_string(kMaxCatalogueKeywords) + ")");
+        if (keyword.size() > kMaxKeywordBytes - bytes_.size())
+            throw ECatalogueLimit("Keywords too long for one index (at most " +
+                                  std::to_string(kMaxKeywordBytes) + " bytes in all)");
+        slot = {number + 1, hash, static_cast<std::uint32_t>(bytes_.size()),
+                static_cast<std::uint32_t>(keyword.size())};
+        bytes_.append(keyword);
+        starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        return number;
+    }
 
     static std::uint32_t Hash(std::string_view keyword) {
         const std::size_t h = std::hash<std::string_view>{}(keyword);
@@ -78,7 +92,7 @@ class TKeywordTable {
     }
 
     std::string bytes_;
-    std::vector<std::size_t> starts_{0};
+    std::vector<std::uint32_t> starts_{0};
     std::vector<TSlot> slots_;
 };
 

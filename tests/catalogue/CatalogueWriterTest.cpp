@@ -15,7 +15,6 @@
 
 #include "catalogue/CatalogueWriter.h"
 #include "catalogue/IndexInfo.h"
-#include "indexfiles/ContentFile.h"
 #include "indexfiles/DocumentText.h"
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/FileRead.h"
@@ -118,8 +117,7 @@ class CatalogueWriterTest : public ::testing::Test {
 
 // Random documents over a skewed keyword pool: some lists long enough to be
 // stored compressed, keyword numbers over many fan blocks, records over many
-// document and content blocks, document numbers past 1025 (whose content key
-// holds 01 04).
+// document and content blocks, document numbers past 1025 (whose bytes hold 01 04).
 std::vector<TDoc> RandomDocuments(std::mt19937& rng) {
     const std::string firstBytes = "abcmxyzABCMXYZ0179_\xC4\xE9";
     const std::string restBytes = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789-._\xE4\xF6";
@@ -222,13 +220,9 @@ TEST_F(CatalogueWriterTest, RandomCatalogueReadsBackThroughTheReaders) {
     EXPECT_TRUE(compressedSeen) << "no list long enough to be worth compressing";
     EXPECT_EQ(readers.fan.GetOccurrences(static_cast<std::int32_t>(lists.size())), "");
 
-    // A record number whose own bytes hold 01 04 cannot carry an extract the reader
-    // finds: its text would end inside its key.
-    for (std::uint32_t n = 0; n < docs.size(); ++n) {
-        const auto number = static_cast<std::int32_t>(n);
-        const bool readable = ContentKey(number).find(kContentTextEnd) == std::string::npos;
-        ASSERT_EQ(readers.Content(number), readable ? docs[n].extract : "") << "document " << n;
-    }
+    for (std::uint32_t n = 0; n < docs.size(); ++n)
+        ASSERT_EQ(readers.Content(static_cast<std::int32_t>(n)), docs[n].extract)
+            << "document " << n;
 }
 
 TEST_F(CatalogueWriterTest, KeywordListsHoldEachDocumentOnceWithItsBestRank) {
