@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "indexfiles/ContentFileWriter.h"
+#include "indexfiles/DocumentListFile.h"
 #include "indexfiles/DocumentListWriter.h"
 #include "indexfiles/DocumentText.h"
+#include "indexfiles/FanIndexFile.h"
 #include "indexfiles/FanIndexWriter.h"
 #include "indexfiles/IndexFileNames.h"
+#include "indexfiles/KeywordListFile.h"
 #include "indexfiles/KeywordListWriter.h"
 
 namespace {
-
-// Width of the keyword and document numbers in KW_FAN and DOC_FAN keys, and of
-// the keyword numbers in IDX_FAN keys.
-constexpr int kKeyWidth = 3;
-constexpr int kFanKeyWidth = 4;
 
 // Keyword -> keyword number. The keywords live back to back in one byte string;
 // an open-addressing table indexes them. A slot holds what a probe compares (the
@@ -102,9 +100,15 @@ class TCatalogueWriter::TImpl {
   public:
     TImpl(const std::filesystem::path& directory, const TIndexInfo& info)
         : directory_(directory),
-          info_(info),
-          documents_(PathOf(directory, kDocumentListFileName), kKeyWidth),
+          info_(CheckedInfo(info)),
+          documents_(PathOf(directory, kDocumentListFileName), kDocumentNumberWidth),
           contents_(PathOf(directory, kContentFileName)) {}
+
+    // An info that INDEX.IDX cannot hold is refused before any file is made.
+    static const TIndexInfo& CheckedInfo(const TIndexInfo& info) {
+        IndexInfoText(info);
+        return info;
+    }
 
     static std::string PathOf(const std::filesystem::path& directory, std::string_view name) {
         std::filesystem::create_directories(directory);
@@ -185,30 +189,31 @@ class TCatalogueWriter::TImpl {
     // document order), then one fan list per keyword number.
     void WriteFanIndex() {
         const std::uint32_t keywordCount = keywords_.Count();
-        std::vector<std::uint32_t> start(std::size_t{keywordCount} + 1, 0);
+        std::vector<std::size_t> start(std::size_t{keywordCount} + 1, 0);
         for (const TPosting& p : postings_) ++start[p.keyword + 1];
         for (std::uint32_t k = 0; k < keywordCount; ++k) start[k + 1] += start[k];
 
-        std::string lists(postings_.size() * 4, '\0');
+        std::string lists(postings_.size() * kFanEntrySize, '\0');
         {
-            std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+            std::vector<std::size_t> next(start.begin(), start.end() - 1);
             for (const TPosting& p : postings_) {
-                char* out = lists.data() + std::size_t{next[p.keyword]++} * 4;
-                for (int b = 0; b < 4; ++b) out[b] = static_cast<char>(p.entry >> (8 * b));
+                char* out = lists.data() + next[p.keyword]++ * kFanEntrySize;
+                for (std::size_t b = 0; b < kFanEntrySize; ++b)
+                    out[b] = static_cast<char>(p.entry >> (8 * b));
             }
         }
         std::vector<TPosting>().swap(postings_);
 
-        TFanIndexWriter fan(PathOf(directory_, kFanIndexFileName), kFanKeyWidth);
+        TFanIndexWriter fan(PathOf(directory_, kFanIndexFileName), kFanNumberWidth);
         const std::string_view all(lists);
         for (std::uint32_t k = 0; k < keywordCount; ++k)
             fan.Add(
-                k, all.substr(std::size_t{start[k]} * 4, std::size_t{start[k + 1] - start[k]} * 4));
+                k, all.substr(start[k] * kFanEntrySize, (start[k + 1] - start[k]) * kFanEntrySize));
         fan.Finish();
     }
 
     void WriteKeywordList() {
-        TKeywordListWriter list(kKeyWidth);
+        TKeywordListWriter list(kKeywordNumberWidth);
         for (std::uint32_t k = 0; k < keywords_.Count(); ++k)
             list.Add(std::string(keywords_.Keyword(k)), k);
         list.Write(PathOf(directory_, kKeywordListFileName));

@@ -64,13 +64,15 @@ class ECatalogueLimit : public std::length_error {
 //   set to the number of documents, TotalFilesCount raised to at least that, and
 //   CreateDate set to the current local time when it is 0. A writer destroyed
 //   without Finish() leaves incomplete files and no INDEX.IDX.
-// Write failures throw std::runtime_error-derived errors naming the file; the
-// format's limits throw ECatalogueLimit; an empty keyword or a rank above
-// kRankDirectory throws std::invalid_argument (the document is then not added).
+// Write failures throw std::runtime_error-derived errors naming the file, after
+// which the writer is of no further use; the format's limits throw
+// ECatalogueLimit; an empty keyword or a rank above kRankDirectory throws
+// std::invalid_argument (the document is then not added).
 class TCatalogueWriter {
   public:
     // Creates `directory` (and its parents) when needed; existing index files in it
-    // are replaced.
+    // are replaced. Throws what WriteIndexInfo would throw for `info` (a text
+    // holding a line end, an impossible CreateDate) before any file is made.
     TCatalogueWriter(const std::filesystem::path& directory, const TIndexInfo& info);
     ~TCatalogueWriter();
     TCatalogueWriter(const TCatalogueWriter&) = delete;

@@ -312,7 +312,12 @@ TEST_F(CatalogueWriterTest, RefusedDocumentsLeaveNoTrace) {
     EXPECT_EQ(readers.Content(0), "");
 }
 
-TEST_F(CatalogueWriterTest, UnwritableDirectoryIsAnError) {
+TEST_F(CatalogueWriterTest, BadInfoOrUnwritableDirectoryIsAnError) {
+    TIndexInfo info = SampleInfo();
+    info.IndexName = "two\nlines";
+    EXPECT_THROW(TCatalogueWriter(dir_, info), std::invalid_argument);
+    EXPECT_FALSE(fs::exists(dir_));
+
     std::ofstream(root_ / "file") << "x";
     EXPECT_THROW(TCatalogueWriter(root_ / "file" / "medium", SampleInfo()), std::runtime_error);
 }
