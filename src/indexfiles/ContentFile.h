@@ -5,10 +5,11 @@
 // IDX_CON.IDX: blocks at the offsets of the table, each a compressed block
 // (compress/BlockHeader.h) or plain bytes, expanding to records
 //   04 | record number (int32 LE) | 03 02 | extract text | 01 04
-// A record's text runs from its 7-byte key to the first 01 04 after the key's first
-// byte, so it holds no 01 04, and a record number whose own bytes hold 01 04 (1025,
-// for one) never yields its text. Our writer puts one pad byte before the first
-// block, since an offset of 0 marks no block, and keeps extracts free of 01..04.
+// A record's text runs from its 7-byte key to the first 01 04 after the key, so it
+// holds no 01 04. (The end is looked for after the key, not inside it: a record
+// number whose own bytes hold 01 04, such as 1025, still yields its text.) Our writer
+// puts one pad byte before the first block, since an offset of 0 marks no block, and
+// keeps extracts free of 01..04.
 //
 // IDX_CON.IDY: 8-byte entries, no header, ascending: first record number of the
 // block (int32 LE) | offset of the block (int32 LE, above 0), closed by an entry

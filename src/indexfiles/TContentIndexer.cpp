@@ -77,9 +77,8 @@ std::string TContentIndexer::GetContent(std::int32_t recordNumber) {
     if (data_.empty()) return {};
     const int p = FindPlain(data_, ContentKey(recordNumber), 1);
     if (p == 0) return {};
-    const int q = FindPlain(data_, kContentTextEnd, p + 1);
-    if (q == 0) return {};
     const std::int64_t textAt = std::int64_t{p} + static_cast<std::int64_t>(kContentKeySize);
-    if (q <= textAt) return {};
+    const int q = FindPlain(data_, kContentTextEnd, static_cast<int>(textAt));
+    if (q == 0) return {};
     return data_.substr(static_cast<std::size_t>(textAt) - 1, static_cast<std::size_t>(q - textAt));
 }

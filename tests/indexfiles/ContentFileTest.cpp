@@ -101,7 +101,7 @@ TEST_F(ContentFileTest, ExtractsAreTheTextsBetweenTheirKeyAndTheNext0104) {
     const std::string block = rec(0, "zero") + rec(1, "") + rec(2, "two\r\n<b>") + "\x04" +
                               le32(4) + "\x03\x03" + "bad key\x01\x04" +
                               rec(5, std::string("cut\x01\x04here", 9)) +
-                              rec(1025, "1025's key holds 01 04") + "\x04" + le32(3) + "\x03\x02" +
+                              rec(1025, "key holds 01 04") + "\x04" + le32(3) + "\x03\x02" +
                               "no end";  // 01 04 missing
     const std::string idy = table({{0, 1}, {2000, static_cast<std::int32_t>(1 + block.size())}});
     struct Case {
@@ -109,7 +109,7 @@ TEST_F(ContentFileTest, ExtractsAreTheTextsBetweenTheirKeyAndTheNext0104) {
         std::string text;
     };
     const Case cases[] = {{0, "zero"}, {1, ""}, {2, "two\r\n<b>"}, {3, ""}, {4, ""},
-                          {5, "cut"},  {6, ""}, {1025, ""},        {-1, ""}};
+                          {5, "cut"},  {6, ""}, {1025, "key holds 01 04"}, {-1, ""}};
     for (const Case& c : cases) EXPECT_EQ(content("P" + block, idy, c.r), c.text) << c.r;
 
     TContentIndexer reader;
@@ -227,7 +227,7 @@ TEST_F(ContentFileTest, WrittenExtractsReadBack) {
             c = binary ? static_cast<char>(rng()) : static_cast<char>('a' + rng() % 26);
         extracts[r] = text;
     }
-    extracts[1025] = "never read back: the key of 1025 holds 01 04";
+    extracts[1025] = "the key of 1025 holds 01 04";
     for (std::size_t blockBytes : {std::size_t{700}, kContentBlockBytes}) {
         SCOPED_TRACE(blockBytes);
         {
@@ -241,7 +241,7 @@ TEST_F(ContentFileTest, WrittenExtractsReadBack) {
         for (const auto& [number, text] : extracts) asked.insert(asked.end(), {number, number + 1});
         for (std::int32_t k : asked) {
             const auto it = extracts.find(k);
-            std::string expected = it == extracts.end() || k == 1025 ? "" : it->second;
+            std::string expected = it == extracts.end() ? "" : it->second;
             for (char& c : expected) {
                 if (c >= '\x01' && c <= '\x04') c = '?';
             }
