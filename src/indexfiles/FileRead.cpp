@@ -88,7 +88,27 @@ class SliceCache {
     int fd_ = -1;
 };
 
-thread_local SliceCache tSliceCache;
+// The cache lives on the heap behind a trivially destructible pointer, and a
+// guard frees it when the thread ends. A call made after that (from another
+// thread-local's or a static's destructor) finds no cache instead of a destroyed
+// one: a close does nothing and a read opens a cache that lives until exit.
+thread_local SliceCache* tSliceCache = nullptr;
+
+struct SliceCacheGuard {
+    ~SliceCacheGuard() {
+        delete tSliceCache;
+        tSliceCache = nullptr;
+    }
+};
+thread_local SliceCacheGuard tSliceCacheGuard;
+
+SliceCache& sliceCache() {
+    if (tSliceCache == nullptr) {
+        tSliceCache = new SliceCache();
+        (void)&tSliceCacheGuard;  // odr-use: constructs the guard for this thread
+    }
+    return *tSliceCache;
+}
 
 }  // namespace
 
@@ -117,10 +137,10 @@ void LoadFileToString(const std::string& fileName, std::string& data) {
 void ReadFileSlice(const std::string& fileName, std::int32_t offset, std::int32_t count,
                    std::string& data) {
     if (fileName.empty()) {
-        tSliceCache.close();
+        if (tSliceCache != nullptr) tSliceCache->close();
         return;
     }
-    int fd = tSliceCache.select(fileName);
+    int fd = sliceCache().select(fileName);
     if (offset > 2) offset -= 2;
     if (offset < 0) throw EInOutError(EINVAL, fileName);
     if (count <= 0) {
