@@ -14,6 +14,7 @@
 
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/FileRead.h"
+#include "indexfiles/OutputFile.h"
 #include "query/AsciiCase.h"
 
 namespace {
@@ -397,13 +398,9 @@ std::string IndexInfoText(const TIndexInfo& info) {
 
 void WriteIndexInfo(const std::string& path, const TIndexInfo& info) {
     const std::string text = IndexInfoText(info);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) throw EInOutError(errno, path);
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int writeErr = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written) throw EInOutError(writeErr, path);
-    if (!closed) throw EInOutError(errno, path);
+    TOutputFile file(path);
+    file.Append(text);
+    file.Close();
 }
 
 std::optional<double> EncodeCreateDate(const TCalendarDateTime& t) {

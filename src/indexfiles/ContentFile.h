@@ -11,10 +11,9 @@
 // puts one pad byte before the first block, since an offset of 0 marks no block, and
 // keeps extracts free of 01..04.
 //
-// IDX_CON.IDY: 8-byte entries, no header, ascending: first record number of the
-// block (int32 LE) | offset of the block (int32 LE, above 0), closed by an entry
-// whose number is above every record number and whose offset is the end of the
-// last block. A block runs from its offset to the next entry's offset.
+// IDX_CON.IDY: a block table (BlockTable.h), ascending, with offsets above 0,
+// closed by an entry whose number is above every record number and whose offset is
+// the end of the last block. A block runs from its offset to the next entry's offset.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +28,6 @@ inline constexpr std::string_view kContentKeyTail{"\x03\x02", 2};
 inline constexpr std::string_view kContentTextEnd{"\x01\x04", 2};
 inline constexpr int kContentNumberWidth = 4;
 inline constexpr std::size_t kContentKeySize = 7;
-inline constexpr std::size_t kContentBlockEntrySize = 8;
 
 // The slice reader takes 2 off offsets above 2; the reader adds them back so that
 // it reads from the block's first byte.
@@ -60,13 +58,6 @@ class EContentBlockTooLarge : public std::runtime_error {
     explicit EContentBlockTooLarge(std::int64_t claimed)
         : std::runtime_error("Content block claims " + std::to_string(claimed) +
                              " expanded bytes, more than a block may hold") {}
-};
-
-struct TContentBlockEntry {
-    std::int32_t firstNumber = 0;
-    std::int32_t offset = 0;
-
-    bool operator==(const TContentBlockEntry&) const = default;
 };
 
 // 04 number 03 02.

@@ -4,20 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "indexfiles/ContentFile.h"
+#include "indexfiles/OutputFile.h"
 
 class TContentFileWriter {
   public:
     // Creates (truncates) both files and writes the pad byte. `blockBytes` is the
-    // expanded record bytes after which a block is closed. Throws std::runtime_error
-    // (with the errno text) when a file cannot be created.
+    // expanded record bytes after which a block is closed. Throws EInOutError
+    // (errno text and file name) when a file cannot be created.
     explicit TContentFileWriter(const std::string& idxPath,
                                 std::size_t blockBytes = kContentBlockBytes);
-    ~TContentFileWriter();
     TContentFileWriter(const TContentFileWriter&) = delete;
     TContentFileWriter& operator=(const TContentFileWriter&) = delete;
 
@@ -35,13 +34,11 @@ class TContentFileWriter {
 
   private:
     void flushBlock();
-    void write(std::FILE* f, const std::string& path, std::string_view bytes);
 
     std::string idxPath_;
-    std::string idyPath_;
-    std::FILE* idx_ = nullptr;
-    std::FILE* idy_ = nullptr;
     std::size_t blockBytes_;
+    TOutputFile idx_;
+    TOutputFile idy_;
     std::string block_;            // expanded records of the block being filled
     std::int64_t offset_ = 1;      // file offset of the next block (after the pad byte)
     std::int64_t blockFirst_ = 0;  // number of the block's first record

@@ -5,11 +5,9 @@
 //   04 | text | 03 | number (W bytes, little-endian) | 01
 // The text never holds a byte 01 to 04 (see DocumentText.h for its fields).
 //
-// DOC_FAN.IDY: 8-byte entries, no header, ascending in both fields:
-//   first number of the block (int32 LE) | offset of its 04 byte (int32 LE)
-// Block i holds the numbers first(i) <= n < first(i+1). The last entry opens no
-// block: it closes the one before with a number above every document number and
-// the offset of the end of the records.
+// DOC_FAN.IDY: a block table (BlockTable.h), ascending in both fields, whose
+// offsets point at a block's first 04 byte; the closing entry holds the number
+// after the highest and the offset of the end of the records.
 //
 // A reader finds a record by the first occurrence of the key 03 number 01 in a slice
 // that runs from two bytes before its block to eight bytes past it, and walks back
@@ -31,7 +29,6 @@ inline constexpr int kDocumentNumberWidth = 3;  // W used by the search engine
 inline constexpr int kMinDocumentNumberWidth = 2;
 inline constexpr int kMaxDocumentNumberWidth = 4;
 
-inline constexpr std::size_t kDocumentBlockEntrySize = 8;
 // A block is read with its bytes plus ten: the two before it and eight after it.
 inline constexpr std::int32_t kDocumentSliceExtra = 10;
 

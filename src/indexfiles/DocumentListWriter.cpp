@@ -1,33 +1,25 @@
 #include "indexfiles/DocumentListWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
+#include "indexfiles/BlockTable.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/LittleEndian.h"
+#include "indexfiles/OutputFile.h"
 
 namespace {
 
 constexpr std::int64_t kMaxTableValue = std::numeric_limits<std::int32_t>::max();
 
-[[noreturn]] void throwFileError(int code, const std::string& what, const std::string& path) {
-    throw std::runtime_error(what + " " + path + ": " + std::generic_category().message(code));
-}
-
-std::FILE* create(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) throwFileError(errno, "cannot create", path);
-    return f;
-}
-
-std::string tableEntry(std::int64_t number, std::int64_t offset) {
-    return IntToBytes(static_cast<std::int32_t>(number), 4) +
-           IntToBytes(static_cast<std::int32_t>(offset), 4);
+int checkedWidth(int numberWidth) {
+    if (numberWidth < kMinDocumentNumberWidth || numberWidth > kMaxDocumentNumberWidth)
+        throw std::invalid_argument("document number width must be 2 to 4, not " +
+                                    std::to_string(numberWidth));
+    return numberWidth;
 }
 
 }  // namespace
@@ -35,25 +27,10 @@ std::string tableEntry(std::int64_t number, std::int64_t offset) {
 TDocumentListWriter::TDocumentListWriter(const std::string& idxPath, int numberWidth,
                                          std::size_t blockBytes)
     : idxPath_(idxPath),
-      idyPath_(BlockTableName(idxPath)),
-      width_(numberWidth),
-      blockBytes_(blockBytes) {
-    if (numberWidth < kMinDocumentNumberWidth || numberWidth > kMaxDocumentNumberWidth)
-        throw std::invalid_argument("document number width must be 2 to 4, not " +
-                                    std::to_string(numberWidth));
-    idx_ = create(idxPath_);
-    try {
-        idy_ = create(idyPath_);
-    } catch (...) {
-        std::fclose(idx_);
-        throw;
-    }
-}
-
-TDocumentListWriter::~TDocumentListWriter() {
-    if (idx_ != nullptr) std::fclose(idx_);
-    if (idy_ != nullptr) std::fclose(idy_);
-}
+      width_(checkedWidth(numberWidth)),
+      blockBytes_(blockBytes),
+      idx_(idxPath),
+      idy_(BlockTableName(idxPath)) {}
 
 void TDocumentListWriter::Add(std::uint32_t number, std::string_view documentText) {
     if (finished_) throw std::logic_error("document list already finished: " + idxPath_);
@@ -92,8 +69,8 @@ void TDocumentListWriter::Add(std::uint32_t number, std::string_view documentTex
 
 void TDocumentListWriter::flushBlock() {
     if (block_.empty()) return;
-    write(idy_, idyPath_, tableEntry(blockFirst_, blockOffset_));
-    write(idx_, idxPath_, block_);
+    idy_.Append(EncodeBlockTableEntry(blockFirst_, blockOffset_));
+    idx_.Append(block_);
     blockOffset_ += static_cast<std::int64_t>(block_.size());
     block_.clear();
 }
@@ -101,18 +78,8 @@ void TDocumentListWriter::flushBlock() {
 void TDocumentListWriter::Finish() {
     if (finished_) return;
     flushBlock();
-    write(idy_, idyPath_, tableEntry(lastNumber_ + 1, blockOffset_));
+    idy_.Append(EncodeBlockTableEntry(lastNumber_ + 1, blockOffset_));
     finished_ = true;
-    std::FILE* idx = idx_;
-    std::FILE* idy = idy_;
-    idx_ = idy_ = nullptr;
-    const int idxFailed = std::fclose(idx) != 0 ? errno : 0;
-    const int idyFailed = std::fclose(idy) != 0 ? errno : 0;
-    if (idxFailed != 0) throwFileError(idxFailed, "cannot write", idxPath_);
-    if (idyFailed != 0) throwFileError(idyFailed, "cannot write", idyPath_);
-}
-
-void TDocumentListWriter::write(std::FILE* f, const std::string& path, std::string_view bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        throwFileError(errno, "cannot write", path);
+    idx_.Close();
+    idy_.Close();
 }

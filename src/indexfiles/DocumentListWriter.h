@@ -4,21 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "indexfiles/DocumentListFile.h"
+#include "indexfiles/OutputFile.h"
 
 class TDocumentListWriter {
   public:
     // Creates (truncates) both files. `numberWidth` is W, 2 to 4; `blockBytes` is
     // the record bytes after which a block is closed (small values make many blocks).
-    // Throws std::invalid_argument for a width outside 2..4 and std::runtime_error
-    // (with the errno text) when a file cannot be created.
+    // Throws std::invalid_argument for a width outside 2..4 and EInOutError
+    // (errno text and file name) when a file cannot be created.
     explicit TDocumentListWriter(const std::string& idxPath, int numberWidth = 3,
                                  std::size_t blockBytes = kDocumentBlockBytes);
-    ~TDocumentListWriter();
     TDocumentListWriter(const TDocumentListWriter&) = delete;
     TDocumentListWriter& operator=(const TDocumentListWriter&) = delete;
 
@@ -27,7 +26,8 @@ class TDocumentListWriter {
     // otherwise). Bytes 01..04 of the text are written as '?'. A text shorter than
     // W-2 bytes (an empty one with W = 3) is refused (std::invalid_argument): the
     // bytes around it could spell the key of another number. Throws
-    // std::runtime_error on a write failure and when the file would pass 2 GiB.
+    // EInOutError on a write failure, std::runtime_error when the file would pass
+    // 2 GiB.
     void Add(std::uint32_t number, std::string_view documentText);
 
     // Writes the last block and the closing entry (the number after the highest,
@@ -37,14 +37,12 @@ class TDocumentListWriter {
 
   private:
     void flushBlock();
-    void write(std::FILE* f, const std::string& path, std::string_view bytes);
 
     std::string idxPath_;
-    std::string idyPath_;
-    std::FILE* idx_ = nullptr;
-    std::FILE* idy_ = nullptr;
-    int width_;
+    int width_;  // checked before the files are created
     std::size_t blockBytes_;
+    TOutputFile idx_;
+    TOutputFile idy_;
     std::string block_;             // records of the block being filled
     std::int64_t blockOffset_ = 0;  // file offset of block_
     std::int64_t blockFirst_ = 0;   // number of its first record

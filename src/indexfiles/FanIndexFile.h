@@ -10,9 +10,9 @@
 // rank) or, when it begins with the block magic and the id "LH5", a compressed
 // block whose expansion holds the entries split into byte planes (BytePlanes.h).
 //
-// IDX_FAN.IDY: 8-byte entries, no header: first keyword number of the block
-// (int32 LE) | offset of the block's first record (int32 LE), closed by an entry
-// whose number follows the highest and whose offset is that of the closing key.
+// IDX_FAN.IDY: a block table (BlockTable.h) whose offsets point at a block's first
+// record, closed by an entry whose number follows the highest and whose offset is
+// that of the closing key.
 //
 // A reader loads a block as the slice from two bytes before it to eight bytes past
 // it, finds the list of n as the bytes between the first key of n and the first
@@ -36,7 +36,6 @@ inline constexpr char kFanListValid = '0';
 
 inline constexpr int kFanNumberWidth = 4;  // W used by the search engine
 inline constexpr std::size_t kFanEntrySize = 4;
-inline constexpr std::size_t kFanBlockEntrySize = 8;
 
 // Keyword numbers per block, and per step of the reader's table-scan start.
 inline constexpr std::int32_t kFanNumbersPerBlock = 100;
@@ -62,13 +61,6 @@ class EFanListTooLarge : public std::runtime_error {
     explicit EFanListTooLarge(std::int64_t claimed)
         : std::runtime_error("Compressed fan list claims " + std::to_string(claimed) +
                              " bytes, more than a list can hold") {}
-};
-
-struct TFanBlockEntry {
-    std::int32_t firstNumber = 0;
-    std::int32_t offset = 0;
-
-    bool operator==(const TFanBlockEntry&) const = default;
 };
 
 // 01 04 number 03 02. Widths outside 0..4 give the bytes IntToBytes gives.

@@ -1,37 +1,22 @@
 #include "indexfiles/FanIndexWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 
 #include "compress/CompressBlock.h"
+#include "indexfiles/BlockTable.h"
 #include "indexfiles/BytePlanes.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/LittleEndian.h"
+#include "indexfiles/OutputFile.h"
 
 namespace {
 
 constexpr std::int64_t kMaxTableValue = std::numeric_limits<std::int32_t>::max();
 // Entries tried in rotation after both storage forms of a list collided.
 constexpr std::size_t kMaxRotations = 16;
-
-[[noreturn]] void throwFileError(int code, const std::string& what, const std::string& path) {
-    throw std::runtime_error(what + " " + path + ": " + std::generic_category().message(code));
-}
-
-std::FILE* create(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) throwFileError(errno, "cannot create", path);
-    return f;
-}
-
-std::string tableEntry(std::int64_t number, std::int64_t offset) {
-    return IntToBytes(static_cast<std::int32_t>(number), 4) +
-           IntToBytes(static_cast<std::int32_t>(offset), 4);
-}
 
 std::string key(std::int64_t number, int width) {
     return FanKey(static_cast<std::int32_t>(number), width);
@@ -46,30 +31,22 @@ std::string compressed(std::string_view entries, TCompressMethod method) {
     return MakeBlock(SplitBytePlanes(entries), method);
 }
 
+int checkedWidth(int numberWidth) {
+    if (numberWidth < 2 || numberWidth > 4)
+        throw std::invalid_argument("keyword number width must be 2 to 4, not " +
+                                    std::to_string(numberWidth));
+    return numberWidth;
+}
+
 }  // namespace
 
 TFanIndexWriter::TFanIndexWriter(const std::string& idxPath, int numberWidth,
                                  std::size_t blockBytes)
     : idxPath_(idxPath),
-      idyPath_(BlockTableName(idxPath)),
-      width_(numberWidth),
-      blockBytes_(blockBytes) {
-    if (numberWidth < 2 || numberWidth > 4)
-        throw std::invalid_argument("keyword number width must be 2 to 4, not " +
-                                    std::to_string(numberWidth));
-    idx_ = create(idxPath_);
-    try {
-        idy_ = create(idyPath_);
-    } catch (...) {
-        std::fclose(idx_);
-        throw;
-    }
-}
-
-TFanIndexWriter::~TFanIndexWriter() {
-    if (idx_ != nullptr) std::fclose(idx_);
-    if (idy_ != nullptr) std::fclose(idy_);
-}
+      width_(checkedWidth(numberWidth)),
+      blockBytes_(blockBytes),
+      idx_(idxPath),
+      idy_(BlockTableName(idxPath)) {}
 
 void TFanIndexWriter::Add(std::uint32_t keywordNumber, std::string_view entries) {
     if (finished_) throw std::logic_error("fan index already finished: " + idxPath_);
@@ -95,7 +72,7 @@ void TFanIndexWriter::Add(std::uint32_t keywordNumber, std::string_view entries)
         // record, in front of the first, keep that entry at or before the block of
         // every number from here on.
         for (std::int64_t pad = 0; pad < (n - 1) / kFanNumbersPerBlock; ++pad)
-            write(idy_, idyPath_, tableEntry(pad * kFanNumbersPerBlock, 0));
+            idy_.Append(EncodeBlockTableEntry(pad * kFanNumbersPerBlock, 0));
         nextNumber_ = n;
         startBlock(n);
     }
@@ -107,7 +84,7 @@ void TFanIndexWriter::Add(std::uint32_t keywordNumber, std::string_view entries)
 }
 
 void TFanIndexWriter::startBlock(std::int64_t number) {
-    write(idy_, idyPath_, tableEntry(number, offset_));
+    idy_.Append(EncodeBlockTableEntry(number, offset_));
     blockFirst_ = number;
     blockSize_ = 0;
 }
@@ -130,7 +107,7 @@ void TFanIndexWriter::writeRecord(std::int64_t number, std::string_view entries)
     const std::int64_t end = offset_ + static_cast<std::int64_t>(record.size());
     if (end + static_cast<std::int64_t>(recordSize(0, width_)) > kMaxTableValue)
         throw std::runtime_error("fan index would exceed 2 GiB: " + idxPath_);
-    write(idx_, idxPath_, record);
+    idx_.Append(record);
     offset_ = end;
     blockSize_ += static_cast<std::int64_t>(record.size());
     nextNumber_ = number + 1;
@@ -198,21 +175,10 @@ bool TFanIndexWriter::isSafe(std::int64_t number, std::string_view payload) cons
 void TFanIndexWriter::Finish() {
     if (finished_) return;
     if (nextNumber_ >= 0) {
-        write(idx_, idxPath_, key(nextNumber_, width_));
-        write(idy_, idyPath_, tableEntry(nextNumber_, offset_));
+        idx_.Append(key(nextNumber_, width_));
+        idy_.Append(EncodeBlockTableEntry(nextNumber_, offset_));
     }
     finished_ = true;
-    std::FILE* idx = idx_;
-    std::FILE* idy = idy_;
-    idx_ = idy_ = nullptr;
-    const int idxFailed = std::fclose(idx) != 0 ? errno : 0;
-    const int idyFailed = std::fclose(idy) != 0 ? errno : 0;
-    if (idxFailed != 0) throwFileError(idxFailed, "cannot write", idxPath_);
-    if (idyFailed != 0) throwFileError(idyFailed, "cannot write", idyPath_);
-}
-
-void TFanIndexWriter::write(std::FILE* f, const std::string& path, std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        throwFileError(errno, "cannot write", path);
+    idx_.Close();
+    idy_.Close();
 }

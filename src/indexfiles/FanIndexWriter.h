@@ -11,21 +11,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "indexfiles/FanIndexFile.h"
+#include "indexfiles/OutputFile.h"
 
 class TFanIndexWriter {
   public:
     // Creates (truncates) both files. `numberWidth` is W, 2 to 4; `blockBytes` the
     // record bytes after which a block is closed before it holds 100 numbers.
-    // Throws std::invalid_argument for a width outside 2..4 and std::runtime_error
-    // (with the errno text) when a file cannot be created.
+    // Throws std::invalid_argument for a width outside 2..4 and EInOutError
+    // (errno text and file name) when a file cannot be created.
     explicit TFanIndexWriter(const std::string& idxPath, int numberWidth = kFanNumberWidth,
                              std::size_t blockBytes = kFanBlockBytes);
-    ~TFanIndexWriter();
     TFanIndexWriter(const TFanIndexWriter&) = delete;
     TFanIndexWriter& operator=(const TFanIndexWriter&) = delete;
 
@@ -54,14 +53,12 @@ class TFanIndexWriter {
     // True when the record of `number` with this payload, followed by the next
     // key, holds no key that would be found ahead of its true place.
     bool isSafe(std::int64_t number, std::string_view payload) const;
-    void write(std::FILE* f, const std::string& path, std::string_view bytes);
 
     std::string idxPath_;
-    std::string idyPath_;
-    std::FILE* idx_ = nullptr;
-    std::FILE* idy_ = nullptr;
-    int width_;
+    int width_;  // checked before the files are created
     std::size_t blockBytes_;
+    TOutputFile idx_;
+    TOutputFile idy_;
     std::int64_t offset_ = 0;       // file offset of the next record
     std::int64_t nextNumber_ = -1;  // number after the last record; -1 before the first
     std::int64_t blockFirst_ = 0;   // first number of the block being filled

@@ -1,15 +1,12 @@
 #include "indexfiles/KeywordListWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <stdexcept>
 
-#include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/LittleEndian.h"
+#include "indexfiles/OutputFile.h"
 #include "query/AsciiCase.h"
 
 namespace {
@@ -28,61 +25,6 @@ int blockRank(char first) {
     const auto b = static_cast<unsigned char>(AsciiToLower(first));
     return 2 * b + (AsciiIsUpper(first) ? 1 : 0);
 }
-
-// Buffered output to a new file; every failure throws EInOutError.
-class OutputFile {
-  public:
-    explicit OutputFile(std::string path) : path_(std::move(path)) {
-        do {
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        } while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) throw EInOutError(errno, path_);
-        buffer_.reserve(kBufferSize);
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    void Append(std::string_view bytes) {
-        if (buffer_.size() + bytes.size() > kBufferSize) flush();
-        if (bytes.size() >= kBufferSize)
-            writeAll(bytes);
-        else
-            buffer_ += bytes;
-    }
-    void Append(char c) { Append(std::string_view(&c, 1)); }
-
-    void Close() {
-        flush();
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) throw EInOutError(errno, path_);
-    }
-
-  private:
-    static constexpr std::size_t kBufferSize = 1 << 16;
-
-    void flush() {
-        writeAll(buffer_);
-        buffer_.clear();
-    }
-    void writeAll(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t w = ::write(fd_, bytes.data(), bytes.size());
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                throw EInOutError(errno, path_);
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(w));
-        }
-    }
-
-    std::string path_;
-    int fd_ = -1;
-    std::string buffer_;
-};
 
 std::string letterLine(char letter, std::uint64_t offset) {
     std::string line(1, letter);
@@ -160,8 +102,8 @@ void TKeywordListWriter::Write(const std::string& idxPath) {
                                  " bytes is too large for 32-bit offsets");
     }
 
-    OutputFile idx(idxPath);
-    OutputFile idy(BlockTableName(idxPath));
+    TOutputFile idx(idxPath);
+    TOutputFile idy(BlockTableName(idxPath));
     const std::string leadIn(kKeywordBlockLeadIn, '\0');
     std::uint64_t offset = 0;
     char lastLetter = 0;

@@ -7,8 +7,6 @@
 #include "compress/BlockHeader.h"
 #include "compress/ExpandString.h"
 #include "indexfiles/FileRead.h"
-#include "indexfiles/IndexFileNames.h"
-#include "indexfiles/LittleEndian.h"
 #include "query/TextFind.h"
 
 namespace {
@@ -32,22 +30,15 @@ struct SliceCacheCloser {
 
 void TContentIndexer::Open(const std::string& fileName) {
     fileName_ = fileName;
-    blockTable_.clear();
+    blockTable_.Clear();
     if (!fileExists(fileName_)) return;
-    std::string bytes;
-    LoadFileToString(BlockTableName(fileName_), bytes);
-    const std::size_t entries = bytes.size() / kContentBlockEntrySize;
-    blockTable_.reserve(entries);
-    for (std::size_t i = 0; i < entries; ++i) {
-        const char* p = bytes.data() + i * kContentBlockEntrySize;
-        blockTable_.push_back({BytesToInt(p, 4), BytesToInt(p + 4, 4)});
-    }
+    blockTable_.Load(fileName_);
 }
 
 void TContentIndexer::LoadBlock(std::int32_t recordNumber) {
     std::int64_t start = -1;
     std::int64_t end = -1;
-    for (const TContentBlockEntry& entry : blockTable_) {
+    for (const TBlockTableEntry& entry : blockTable_.Entries()) {
         if (entry.firstNumber <= recordNumber) {
             start = entry.offset;
         } else if (start > 0) {

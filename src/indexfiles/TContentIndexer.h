@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "indexfiles/BlockTable.h"
 #include "indexfiles/ContentFile.h"
 
 class TContentIndexer {
@@ -26,11 +27,11 @@ class TContentIndexer {
     std::string GetContent(std::int32_t recordNumber);
 
     const std::string& FileName() const { return fileName_; }
-    const std::vector<TContentBlockEntry>& BlockTable() const { return blockTable_; }
+    const std::vector<TBlockTableEntry>& BlockTable() const { return blockTable_.Entries(); }
     const std::string& Data() const { return data_; }
 
   private:
     std::string fileName_;
-    std::vector<TContentBlockEntry> blockTable_;
+    TBlockTable blockTable_;
     std::string data_;
 };

@@ -8,7 +8,6 @@
 #include "compress/ExpandString.h"
 #include "indexfiles/BytePlanes.h"
 #include "indexfiles/FileRead.h"
-#include "indexfiles/IndexFileNames.h"
 #include "indexfiles/LittleEndian.h"
 #include "query/TextFind.h"
 
@@ -22,50 +21,18 @@ void TDoubleIndexer::Open(const std::string& fileName, int numberWidth) {
 void TDoubleIndexer::LoadBlockTable() {
     data_.clear();
     currentBlock_ = -1;
-    blockTable_.clear();
-    firstsAscending_ = true;
-    std::string bytes;
-    LoadFileToString(BlockTableName(fileName_), bytes);
-    const std::size_t entries = bytes.size() / kFanBlockEntrySize;
-    blockTable_.reserve(entries);
-    for (std::size_t i = 0; i < entries; ++i) {
-        const char* p = bytes.data() + i * kFanBlockEntrySize;
-        blockTable_.push_back({BytesToInt(p, 4), BytesToInt(p + 4, 4)});
-        if (i > 0 && blockTable_[i].firstNumber < blockTable_[i - 1].firstNumber)
-            firstsAscending_ = false;
-    }
-}
-
-// The first i >= n / 100 - 1 with first(i) <= n < first(i+1). When the first
-// numbers never descend, the blocks' ranges are disjoint, so a binary search over
-// the whole table finds the only candidate, which counts if it is not before the
-// start of the scan.
-int TDoubleIndexer::findBlock(std::int32_t n) const {
-    const std::size_t count = blockTable_.size();
-    if (count < 2) return -1;
-    const std::size_t start = static_cast<std::size_t>(std::max(n / kFanNumbersPerBlock - 1, 0));
-    if (firstsAscending_) {
-        const auto above = std::upper_bound(
-            blockTable_.begin(), blockTable_.end(), n,
-            [](std::int32_t v, const TFanBlockEntry& e) { return v < e.firstNumber; });
-        if (above == blockTable_.begin() || above == blockTable_.end()) return -1;
-        const std::size_t block = static_cast<std::size_t>(above - blockTable_.begin()) - 1;
-        return block >= start ? static_cast<int>(block) : -1;
-    }
-    for (std::size_t i = start; i + 1 < count; ++i) {
-        if (blockTable_[i].firstNumber <= n && n < blockTable_[i + 1].firstNumber)
-            return static_cast<int>(i);
-    }
-    return -1;
+    blockTable_.Load(fileName_);
 }
 
 void TDoubleIndexer::loadBlock(std::int32_t n) {
-    const int block = findBlock(n);
+    const int block = blockTable_.FindBlock(
+        n, static_cast<std::size_t>(std::max(n / kFanNumbersPerBlock - 1, 0)));
     if (block < 0 || block == currentBlock_) return;
-    const std::int64_t offset = blockTable_[block].offset;
-    std::int64_t count = std::int64_t{blockTable_[block + 1].offset} - offset + kFanSliceExtra;
+    const std::vector<TBlockTableEntry>& table = blockTable_.Entries();
+    const std::int64_t offset = table[block].offset;
+    std::int64_t count = std::int64_t{table[block + 1].offset} - offset + kFanSliceExtra;
     count = std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max());
-    ReadFileSlice(fileName_, blockTable_[block].offset, static_cast<std::int32_t>(count), data_);
+    ReadFileSlice(fileName_, table[block].offset, static_cast<std::int32_t>(count), data_);
     currentBlock_ = block;
     loadedBytes_ += data_.size();
 }

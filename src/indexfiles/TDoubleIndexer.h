@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "indexfiles/BlockTable.h"
 #include "indexfiles/FanIndexFile.h"
 
 class TDoubleIndexer {
@@ -31,20 +32,17 @@ class TDoubleIndexer {
 
     const std::string& FileName() const { return fileName_; }
     int NumberWidth() const { return numberWidth_; }
-    const std::vector<TFanBlockEntry>& BlockTable() const { return blockTable_; }
+    const std::vector<TBlockTableEntry>& BlockTable() const { return blockTable_.Entries(); }
     int CurrentBlock() const { return currentBlock_; }
     // Bytes of all blocks loaded since construction.
     std::uint64_t LoadedBytes() const { return loadedBytes_; }
 
   private:
-    // Index of the block holding n, from entry n / 100 - 1 on, or -1.
-    int findBlock(std::int32_t n) const;
     void loadBlock(std::int32_t n);
 
     std::string fileName_;
     int numberWidth_ = kFanNumberWidth;
-    std::vector<TFanBlockEntry> blockTable_;
-    bool firstsAscending_ = true;  // allows a binary search with the same result
+    TBlockTable blockTable_;  // scanned from entry n / 100 - 1 for n
     std::string data_;
     int currentBlock_ = -1;
     std::uint64_t loadedBytes_ = 0;

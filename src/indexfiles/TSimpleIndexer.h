@@ -7,12 +7,7 @@
 #include <string>
 #include <vector>
 
-struct TBlockTableEntry {
-    std::int32_t firstNumber = 0;
-    std::int32_t offset = 0;
-
-    bool operator==(const TBlockTableEntry&) const = default;
-};
+#include "indexfiles/BlockTable.h"
 
 class TSimpleIndexer {
   public:
@@ -33,20 +28,17 @@ class TSimpleIndexer {
 
     const std::string& FileName() const { return fileName_; }
     int NumberWidth() const { return numberWidth_; }
-    const std::vector<TBlockTableEntry>& BlockTable() const { return blockTable_; }
+    const std::vector<TBlockTableEntry>& BlockTable() const { return blockTable_.Entries(); }
     int CurrentBlock() const { return currentBlock_; }
     // Bytes of all blocks loaded since construction.
     std::uint64_t LoadedBytes() const { return loadedBytes_; }
 
   private:
-    // Index of the block holding n, or -1.
-    int findBlock(std::int32_t n) const;
     void loadBlock(std::int32_t n);
 
     std::string fileName_;
     int numberWidth_ = 3;
-    std::vector<TBlockTableEntry> blockTable_;
-    bool firstsAscending_ = true;  // allows a binary search with the same result
+    TBlockTable blockTable_;  // scanned from entry 0
     std::string data_;
     int currentBlock_ = -1;
     std::uint64_t loadedBytes_ = 0;

@@ -89,7 +89,7 @@ void readHostileFiles(std::string_view input, const std::string& idx) {
     reader.Open(idx, width);
     reader.LoadBlockTable();
     std::vector<std::int32_t> numbers = {0, 1, 99, 100, 199, 250, -1, INT_MAX, INT_MIN};
-    for (const TFanBlockEntry& e : reader.BlockTable()) {
+    for (const TBlockTableEntry& e : reader.BlockTable()) {
         numbers.push_back(e.firstNumber);
         if (e.firstNumber > INT_MIN) numbers.push_back(e.firstNumber - 1);
         if (e.firstNumber < INT_MAX) numbers.push_back(e.firstNumber + 1);

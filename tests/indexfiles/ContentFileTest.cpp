@@ -117,7 +117,7 @@ TEST_F(ContentFileTest, ExtractsAreTheTextsBetweenTheirKeyAndTheNext0104) {
     reader.LoadBlock(7);
     EXPECT_EQ(reader.Data(), block);
     EXPECT_EQ(reader.BlockTable(),
-              (std::vector<TContentBlockEntry>{
+              (std::vector<TBlockTableEntry>{
                   {0, 1}, {2000, 1 + static_cast<std::int32_t>(block.size())}}));
 }
 

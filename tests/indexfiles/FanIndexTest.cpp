@@ -96,9 +96,9 @@ class FanIndexTest : public ::testing::Test {
         reader_.Open(idx_, width);
         reader_.LoadBlockTable();
     }
-    std::vector<TFanBlockEntry> writtenTable() const {
+    std::vector<TBlockTableEntry> writtenTable() const {
         const std::string bytes = readFile(idy_);
-        std::vector<TFanBlockEntry> t;
+        std::vector<TBlockTableEntry> t;
         for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8)
             t.push_back({static_cast<std::int32_t>(BytesToInt(bytes.data() + i, 4)),
                          static_cast<std::int32_t>(BytesToInt(bytes.data() + i + 4, 4))});
