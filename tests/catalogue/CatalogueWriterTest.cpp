@@ -24,6 +24,8 @@
 #include "indexfiles/TSimpleIndexer.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 
+#include "../support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -89,15 +91,12 @@ struct TReaders {
 class CatalogueWriterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gate-catalogue-writer-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
+        root_ = tmp_.Path();
         dir_ = root_ / "medium";
     }
     void TearDown() override {
         std::string unused;
         ReadFileSlice("", 0, 0, unused);
-        fs::remove_all(root_);
     }
 
     static TIndexInfo SampleInfo() {
@@ -111,6 +110,7 @@ class CatalogueWriterTest : public ::testing::Test {
         return info;
     }
 
+    TTempDir tmp_{"gate-catalogue-writer"};
     fs::path root_;
     fs::path dir_;
 };
@@ -318,7 +318,7 @@ TEST_F(CatalogueWriterTest, BadInfoOrUnwritableDirectoryIsAnError) {
     EXPECT_THROW(TCatalogueWriter(dir_, info), std::invalid_argument);
     EXPECT_FALSE(fs::exists(dir_));
 
-    std::ofstream(root_ / "file") << "x";
+    WriteFile(root_ / "file", "x");
     EXPECT_THROW(TCatalogueWriter(root_ / "file" / "medium", SampleInfo()), std::runtime_error);
 }
 

@@ -18,6 +18,8 @@
 
 #include "indexfiles/FileRead.h"
 
+#include "../support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,21 +27,19 @@ namespace {
 class IndexInfoTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gate-indexinfo-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.Path();
         path_ = (dir_ / "INDEX.IDX").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // The record read from a file holding `text`.
     TIndexInfo read(const std::string& text) {
-        std::ofstream(path_, std::ios::binary) << text;
+        WriteFile(path_, text);
         TIndexInfo info;
         ReadIndexInfo(path_, info);
         return info;
     }
 
+    TTempDir tmp_{"gate-indexinfo"};
     fs::path dir_;
     std::string path_;
 };
@@ -301,7 +301,7 @@ TEST_F(IndexInfoTest, AFileThatCannotBeReadRaises) {
     fs::remove(path_);
 
     if (::geteuid() != 0) {  // root reads anything
-        std::ofstream(path_) << "IndexName=X";
+        WriteFile(path_, "IndexName=X");
         fs::permissions(path_, fs::perms::none);
         EXPECT_THROW(ReadIndexInfo(path_, info), EInOutError);
     }

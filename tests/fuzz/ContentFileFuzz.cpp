@@ -29,35 +29,12 @@
 #include "indexfiles/LittleEndian.h"
 #include "indexfiles/TContentIndexer.h"
 
+#include "../support/TempDir.h"
+
 namespace {
 
 // Larger claimed sizes decode for a long while: real, but slow to fuzz.
 constexpr std::int64_t kMaxFuzzedExpansion = 1 << 20;
-
-// One directory per process, removed at exit.
-struct TempDir {
-    TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "gate-confuzz-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& tempDir() {
-    static const TempDir dir;
-    return dir.path;
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 bool claimsLargeExpansion(std::string_view bytes) {
     for (std::size_t at = bytes.find(kBlockMagic); at != std::string_view::npos;
@@ -83,8 +60,8 @@ void readHostileFiles(std::string_view input, const std::string& idx) {
     const std::string_view idy = input.substr(0, std::min(idyLength, input.size()));
     const std::string_view body = input.substr(idy.size());
     if (claimsLargeExpansion(body)) return;
-    writeFile(idx, body);
-    writeFile(BlockTableName(idx), idy);
+    WriteFile(idx, body);
+    WriteFile(BlockTableName(idx), idy);
 
     std::vector<std::int32_t> numbers = {0, 1, 1025, -1, INT_MAX, INT_MIN};
     for (std::size_t at = 0; at + 8 <= idy.size() && numbers.size() < 48; at += 8) {
@@ -145,7 +122,8 @@ void roundTrip(std::string_view input, const std::string& idx) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::string idx = tempDir() + "/IDX_CON.IDX";
+    static const TTempDir dir("gate-confuzz");
+    const std::string idx = dir.File("IDX_CON.IDX");
     if (input[0] % 2 == 0)
         readHostileFiles(input.substr(1), idx);
     else

@@ -17,38 +17,17 @@
 #include "indexfiles/FileRead.h"
 #include "indexfiles/TSimpleIndexer.h"
 
+#include "../support/TempDir.h"
+
 namespace {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "fuzz-doclist-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 constexpr std::size_t kMaxLookups = 64;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TempDir dir;
-    static const std::string idxPath = dir.file("DOC_FAN.IDX");
+    static const TTempDir dir("fuzz-doclist");
+    static const std::string idxPath = dir.File("DOC_FAN.IDX");
     if (size < 3) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const int width = static_cast<signed char>(input[0]);
@@ -56,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static_cast<unsigned char>(input[1]) | static_cast<unsigned char>(input[2]) << 8, size - 3);
     const std::string_view idy = input.substr(3, idyLength);
     const std::string_view idx = input.substr(3 + idyLength);
-    writeFile(dir.file("DOC_FAN.IDY"), idy);
-    writeFile(idxPath, idx);
+    WriteFile(dir.File("DOC_FAN.IDY"), idy);
+    WriteFile(idxPath, idx);
 
     TSimpleIndexer reader;
     reader.Open(idxPath, width);

@@ -27,35 +27,12 @@
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TDoubleIndexer.h"
 
+#include "../support/TempDir.h"
+
 namespace {
 
 // Larger claimed sizes decode for a long while: real, but slow to fuzz.
 constexpr std::int64_t kMaxFuzzedExpansion = 1 << 20;
-
-// One directory per process, removed at exit.
-struct TempDir {
-    TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "gate-fanfuzz-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& tempDir() {
-    static const TempDir dir;
-    return dir.path;
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 void closeSliceCache() {
     std::string unused;
@@ -82,8 +59,8 @@ void readHostileFiles(std::string_view input, const std::string& idx) {
     const std::string_view idy = input.substr(0, std::min(idyLength, input.size()));
     const std::string_view body = input.substr(idy.size());
     if (claimsLargeExpansion(body)) return;
-    writeFile(idx, body);
-    writeFile(BlockTableName(idx), idy);
+    WriteFile(idx, body);
+    WriteFile(BlockTableName(idx), idy);
 
     TDoubleIndexer reader;
     reader.Open(idx, width);
@@ -155,7 +132,8 @@ void roundTrip(std::string_view input, const std::string& idx) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::string idx = tempDir() + "/IDX_FAN.IDX";
+    static const TTempDir dir("gate-fanfuzz");
+    const std::string idx = dir.File("IDX_FAN.IDX");
     if (input[0] % 2 == 0)
         readHostileFiles(input.substr(1), idx);
     else

@@ -12,35 +12,12 @@
 
 #include "catalogue/IndexInfo.h"
 
-namespace {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "fuzz-indexinfo-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-}  // namespace
+#include "../support/TempDir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TempDir dir;
-    static const std::string path = dir.file("INDEX.IDX");
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const TTempDir dir("fuzz-indexinfo");
+    static const std::string path = dir.File("INDEX.IDX");
+    WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
     TIndexInfo info;
     ReadIndexInfo(path, info);
 

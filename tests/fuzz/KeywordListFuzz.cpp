@@ -20,24 +20,9 @@
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "query/AsciiCase.h"
 
+#include "../support/TempDir.h"
+
 namespace {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gate-kwfuzz-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const char* name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
 
 void writeOrRemove(const std::string& path, bool present, std::string_view bytes) {
     if (!present) {
@@ -91,7 +76,7 @@ void containing(TSimpleIndexerKeyWords& reader, std::string_view word, bool case
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TempDir dir;
+    static const TTempDir dir("gate-kwfuzz");
     static const std::string idx = dir.File(kKeywordListFileName);
     static const std::string idy = BlockTableName(idx);
     if (size < 4) return 0;

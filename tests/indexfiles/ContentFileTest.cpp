@@ -24,6 +24,8 @@
 #include "indexfiles/FileRead.h"
 #include "indexfiles/TContentIndexer.h"
 
+#include "../support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -60,25 +62,15 @@ int openDescriptorsOn(const fs::path& path) {
 class ContentFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gate-content-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.Path();
         idx_ = (dir_ / "IDX_CON.IDX").string();
         idy_ = (dir_ / "IDX_CON.IDY").string();
     }
     void TearDown() override {
         std::string unused;
         ReadFileSlice("", 0, 0, unused);
-        fs::remove_all(dir_);
     }
 
-    static void writeFile(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     // A fresh reader on both files, as the result page makes one per extract.
     std::string content(std::int32_t r) {
         TContentIndexer reader;
@@ -86,11 +78,12 @@ class ContentFileTest : public ::testing::Test {
         return reader.GetContent(r);
     }
     std::string content(const std::string& idx, const std::string& idy, std::int32_t r) {
-        writeFile(idx_, idx);
-        writeFile(idy_, idy);
+        WriteFile(idx_, idx);
+        WriteFile(idy_, idy);
         return content(r);
     }
 
+    TTempDir tmp_{"gate-content"};
     fs::path dir_;
     std::string idx_, idy_;
 };
@@ -98,17 +91,16 @@ class ContentFileTest : public ::testing::Test {
 // ---- Reader -------------------------------------------------------------------
 
 TEST_F(ContentFileTest, ExtractsAreTheTextsBetweenTheirKeyAndTheNext0104) {
-    const std::string block = rec(0, "zero") + rec(1, "") + rec(2, "two\r\n<b>") + "\x04" +
-                              le32(4) + "\x03\x03" + "bad key\x01\x04" +
-                              rec(5, std::string("cut\x01\x04here", 9)) +
-                              rec(1025, "key holds 01 04") + "\x04" + le32(3) + "\x03\x02" +
-                              "no end";  // 01 04 missing
+    const std::string block =
+        rec(0, "zero") + rec(1, "") + rec(2, "two\r\n<b>") + "\x04" + le32(4) + "\x03\x03" +
+        "bad key\x01\x04" + rec(5, std::string("cut\x01\x04here", 9)) +
+        rec(1025, "key holds 01 04") + "\x04" + le32(3) + "\x03\x02" + "no end";  // 01 04 missing
     const std::string idy = table({{0, 1}, {2000, static_cast<std::int32_t>(1 + block.size())}});
     struct Case {
         std::int32_t r;
         std::string text;
     };
-    const Case cases[] = {{0, "zero"}, {1, ""}, {2, "two\r\n<b>"}, {3, ""}, {4, ""},
+    const Case cases[] = {{0, "zero"}, {1, ""}, {2, "two\r\n<b>"},         {3, ""}, {4, ""},
                           {5, "cut"},  {6, ""}, {1025, "key holds 01 04"}, {-1, ""}};
     for (const Case& c : cases) EXPECT_EQ(content("P" + block, idy, c.r), c.text) << c.r;
 
@@ -117,8 +109,8 @@ TEST_F(ContentFileTest, ExtractsAreTheTextsBetweenTheirKeyAndTheNext0104) {
     reader.LoadBlock(7);
     EXPECT_EQ(reader.Data(), block);
     EXPECT_EQ(reader.BlockTable(),
-              (std::vector<TBlockTableEntry>{
-                  {0, 1}, {2000, 1 + static_cast<std::int32_t>(block.size())}}));
+              (std::vector<TBlockTableEntry>{{0, 1},
+                                             {2000, 1 + static_cast<std::int32_t>(block.size())}}));
 }
 
 // The table gives the block's exact first byte; the reader passes offset + 2 to
@@ -184,7 +176,7 @@ TEST_F(ContentFileTest, MissingFilesGiveNoExtract) {
     EXPECT_EQ(content(idx, idy, 0), "zero");
     fs::remove(idy_);
     EXPECT_EQ(content(0), "");
-    writeFile(idy_, idy);
+    WriteFile(idy_, idy);
     fs::remove(idx_);
     EXPECT_EQ(content(0), "");  // no block table is read for a missing IDX_CON.IDX
     TContentIndexer reader;
@@ -251,7 +243,7 @@ TEST_F(ContentFileTest, WrittenExtractsReadBack) {
         // The pad byte, then blocks from offset 1 on, each expanding to whole
         // records, at most blockBytes of them unless a block holds one record;
         // the closing entry holds the number after the highest and the file size.
-        const std::string idx = readFile(idx_);
+        const std::string idx = ReadFile(idx_);
         TContentIndexer reader;
         reader.Open(idx_);
         const auto& t = reader.BlockTable();
@@ -327,8 +319,8 @@ TEST_F(ContentFileTest, AFullDiskIsReportedWithTheSystemsText) {
 
 TEST_F(ContentFileTest, AnEmptyContentFileHoldsThePadByteAndNoBlocks) {
     TContentFileWriter(idx_).Finish();
-    EXPECT_EQ(readFile(idx_), std::string(1, '\0'));
-    EXPECT_EQ(readFile(idy_), "");
+    EXPECT_EQ(ReadFile(idx_), std::string(1, '\0'));
+    EXPECT_EQ(ReadFile(idy_), "");
     EXPECT_EQ(content(0), "");
 }
 

@@ -14,6 +14,8 @@
 
 #include "indexfiles/FileRead.h"
 
+#include "../support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,28 +41,23 @@ std::string table(std::initializer_list<std::pair<std::int32_t, std::int32_t>> e
 class DocumentListReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gate-doclist-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.Path();
         idx_ = (dir_ / "DOC_FAN.IDX").string();
     }
     void TearDown() override {
         std::string unused;
         ReadFileSlice("", 0, 0, unused);
-        fs::remove_all(dir_);
     }
 
-    void writeFile(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
     // Writes DOC_FAN.IDX and DOC_FAN.IDY and opens a reader with width 3 on them.
     void open(const std::string& idx, const std::string& idy) {
-        writeFile(idx_, idx);
-        writeFile((dir_ / "DOC_FAN.IDY").string(), idy);
+        WriteFile(idx_, idx);
+        WriteFile((dir_ / "DOC_FAN.IDY").string(), idy);
         reader_.Open(idx_, 3);
         reader_.LoadBlockTable();
     }
 
+    TTempDir tmp_{"gate-doclist"};
     fs::path dir_;
     std::string idx_;
     TSimpleIndexer reader_;
@@ -121,7 +118,7 @@ TEST_F(DocumentListReaderTest, TablesThatDescribeNoBlock) {
                                 std::string(7, '\0')};
     for (const auto& idy : none) {
         // No block means no read: the missing DOC_FAN.IDX raises nothing.
-        writeFile((dir_ / "DOC_FAN.IDY").string(), idy);
+        WriteFile((dir_ / "DOC_FAN.IDY").string(), idy);
         reader_.Open(idx_, 3);
         reader_.LoadBlockTable();
         EXPECT_EQ(reader_.GetDocument(0), "") << idy.size();
@@ -140,7 +137,7 @@ TEST_F(DocumentListReaderTest, TrailingTableBytesAreIgnored) {
 }
 
 TEST_F(DocumentListReaderTest, AMissingListRaisesOnTheFirstBlockRead) {
-    writeFile((dir_ / "DOC_FAN.IDY").string(), table({{0, 0}, {2, kOffset1}}));
+    WriteFile((dir_ / "DOC_FAN.IDY").string(), table({{0, 0}, {2, kOffset1}}));
     reader_.Open(idx_, 3);
     reader_.LoadBlockTable();
     EXPECT_THROW(reader_.GetDocument(0), EInOutError);
@@ -151,12 +148,12 @@ TEST_F(DocumentListReaderTest, ABlockIsReadOnceUntilAnotherIsAsked) {
     open(kBlock0 + kBlock1, table({{0, 0}, {2, kOffset1}, {4, kEnd}}));
     EXPECT_EQ(reader_.GetDocument(0), "zero");
     // The same bytes with other texts: only a new read can see them.
-    writeFile(idx_, rec3("ZERO", 0) + rec3("ONE", 1) + rec3("TWO", 2) + rec3("THREE", 3));
+    WriteFile(idx_, rec3("ZERO", 0) + rec3("ONE", 1) + rec3("TWO", 2) + rec3("THREE", 3));
     EXPECT_EQ(reader_.GetDocument(1), "one");
     EXPECT_EQ(reader_.GetDocument(2), "TWO");
     EXPECT_EQ(reader_.GetDocument(1), "ONE");
     // A fresh table forgets the loaded block.
-    writeFile(idx_, kBlock0 + kBlock1);
+    WriteFile(idx_, kBlock0 + kBlock1);
     reader_.LoadBlockTable();
     EXPECT_EQ(reader_.CurrentBlock(), -1);
     EXPECT_EQ(reader_.GetDocument(1), "one");

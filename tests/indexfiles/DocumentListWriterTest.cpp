@@ -19,6 +19,8 @@
 #include "indexfiles/FileRead.h"
 #include "indexfiles/TSimpleIndexer.h"
 
+#include "../support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,20 +28,12 @@ namespace {
 class DocumentListWriterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gate-docwriter-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.Path();
         idx_ = (dir_ / "DOC_FAN.IDX").string();
     }
     void TearDown() override {
         std::string unused;
         ReadFileSlice("", 0, 0, unused);
-        fs::remove_all(dir_);
-    }
-
-    std::string readFile(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     // Writes `docs` and checks that the reader gives every text back, and nothing
@@ -79,6 +73,7 @@ class DocumentListWriterTest : public ::testing::Test {
         EXPECT_EQ(table.back().offset, static_cast<std::int32_t>(fs::file_size(idx_)));
     }
 
+    TTempDir tmp_{"gate-docwriter"};
     fs::path dir_;
     std::string idx_;
 };
@@ -92,20 +87,20 @@ TEST_F(DocumentListWriterTest, WritesRecordsAndTableByteForByte) {
         writer.Finish();
     }
     // The second record fills the first block; the third is in a block of its own.
-    EXPECT_EQ(readFile("DOC_FAN.IDX"), std::string("\x04"
-                                                   "ab\x03\x01\x00\x00\x01"
-                                                   "\x04"
-                                                   "cdefg\x03\x01\x02\x03\x01"
-                                                   "\x04"
-                                                   "h?i\x03\x02\x02\x03\x01",
-                                                   28));
-    EXPECT_EQ(readFile("DOC_FAN.IDY"), std::string("\x01\x00\x00\x00"
-                                                   "\x00\x00\x00\x00"
-                                                   "\x02\x02\x03\x00"
-                                                   "\x13\x00\x00\x00"
-                                                   "\x03\x02\x03\x00"
-                                                   "\x1c\x00\x00\x00",
-                                                   24));
+    EXPECT_EQ(ReadFile(dir_ / "DOC_FAN.IDX"), std::string("\x04"
+                                                          "ab\x03\x01\x00\x00\x01"
+                                                          "\x04"
+                                                          "cdefg\x03\x01\x02\x03\x01"
+                                                          "\x04"
+                                                          "h?i\x03\x02\x02\x03\x01",
+                                                          28));
+    EXPECT_EQ(ReadFile(dir_ / "DOC_FAN.IDY"), std::string("\x01\x00\x00\x00"
+                                                          "\x00\x00\x00\x00"
+                                                          "\x02\x02\x03\x00"
+                                                          "\x13\x00\x00\x00"
+                                                          "\x03\x02\x03\x00"
+                                                          "\x1c\x00\x00\x00",
+                                                          24));
 }
 
 TEST_F(DocumentListWriterTest, AnEmptyListHasOnlyTheClosingEntry) {
@@ -114,8 +109,8 @@ TEST_F(DocumentListWriterTest, AnEmptyListHasOnlyTheClosingEntry) {
         writer.Finish();
         writer.Finish();
     }
-    EXPECT_EQ(readFile("DOC_FAN.IDX"), "");
-    EXPECT_EQ(readFile("DOC_FAN.IDY"), std::string(8, '\0'));
+    EXPECT_EQ(ReadFile(dir_ / "DOC_FAN.IDX"), "");
+    EXPECT_EQ(ReadFile(dir_ / "DOC_FAN.IDY"), std::string(8, '\0'));
     TSimpleIndexer reader;
     reader.Open(idx_, 3);
     reader.LoadBlockTable();

@@ -24,6 +24,8 @@
 #include "indexfiles/FileRead.h"
 #include "indexfiles/TDoubleIndexer.h"
 
+#include "../support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -66,29 +68,19 @@ std::vector<std::string> sortedEntries(const std::string& list) {
 class FanIndexTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gate-fan-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.Path();
         idx_ = (dir_ / "IDX_FAN.IDX").string();
         idy_ = (dir_ / "IDX_FAN.IDY").string();
     }
     void TearDown() override {
         std::string unused;
         ReadFileSlice("", 0, 0, unused);
-        fs::remove_all(dir_);
     }
 
-    static void writeFile(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     // Writes both files and opens a fresh reader on them.
     void open(const std::string& idx, const std::string& idy, int width = 4) {
-        writeFile(idx_, idx);
-        writeFile(idy_, idy);
+        WriteFile(idx_, idx);
+        WriteFile(idy_, idy);
         openReader(width);
     }
     void openReader(int width = 4) {
@@ -97,7 +89,7 @@ class FanIndexTest : public ::testing::Test {
         reader_.LoadBlockTable();
     }
     std::vector<TBlockTableEntry> writtenTable() const {
-        const std::string bytes = readFile(idy_);
+        const std::string bytes = ReadFile(idy_);
         std::vector<TBlockTableEntry> t;
         for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8)
             t.push_back({static_cast<std::int32_t>(BytesToInt(bytes.data() + i, 4)),
@@ -105,6 +97,7 @@ class FanIndexTest : public ::testing::Test {
         return t;
     }
 
+    TTempDir tmp_{"gate-fan"};
     fs::path dir_;
     std::string idx_, idy_;
     TDoubleIndexer reader_;
@@ -264,7 +257,7 @@ TEST_F(FanIndexTest, HostileTablesGiveEmptyListsOrAnInputOutputError) {
     openReader();
     EXPECT_TRUE(reader_.BlockTable().empty());
     EXPECT_EQ(reader_.GetOccurrences(0), "");
-    writeFile(idy_, table({{0, 0}, {2, end}}));
+    WriteFile(idy_, table({{0, 0}, {2, end}}));
     std::string unused;
     ReadFileSlice("", 0, 0, unused);  // the slice cache still holds the removed file
     openReader();
@@ -304,7 +297,7 @@ TEST_F(FanIndexTest, ABlockIsReadOnceWhileItsNumbersAreAskedFor) {
     std::string changed = block0 + block1;
     std::replace(changed.begin(), changed.end(), 'B', 'b');
     std::replace(changed.begin(), changed.end(), 'C', 'c');
-    writeFile(idx_, changed);
+    WriteFile(idx_, changed);
     EXPECT_EQ(reader_.GetOccurrences(1), "BBBB");
     EXPECT_EQ(reader_.LoadedBytes(), afterFirst);
     EXPECT_EQ(reader_.GetOccurrences(2), "cccc");
@@ -348,7 +341,7 @@ TEST_F(FanIndexTest, WrittenListsReadBackInAnyOrder) {
         const std::string expected = it == lists.end() ? "" : it->second;
         EXPECT_EQ(sortedEntries(reader_.GetOccurrences(k)), sortedEntries(expected)) << k;
     }
-    const std::string file = readFile(idx_);
+    const std::string file = ReadFile(idx_);
     EXPECT_NE(file.find("SPIS\x1ALH5"), std::string::npos);
 
     // Blocks: at most 100 numbers, from the lowest, closed by the number after the
@@ -436,8 +429,8 @@ TEST_F(FanIndexTest, TheWriterStoresCollidingListsInAFormTheReaderReadsRight) {
         // Stored naively, plain, the lists come back wrong.
         std::string naive;
         for (const auto& [k, list] : lists) naive += record(k, list);
-        writeFile(idx_, naive + key(9));
-        writeFile(idy_, table({{4, 0}, {9, static_cast<std::int32_t>(naive.size())}}));
+        WriteFile(idx_, naive + key(9));
+        WriteFile(idy_, table({{4, 0}, {9, static_cast<std::int32_t>(naive.size())}}));
         std::map<std::uint32_t, std::string> got;
         try {
             got = readAll();
@@ -520,8 +513,8 @@ TEST_F(FanIndexTest, AFullDiskIsReportedWithTheSystemsText) {
 
 TEST_F(FanIndexTest, AnEmptyIndexHasNoBlocks) {
     TFanIndexWriter(idx_).Finish();
-    EXPECT_EQ(readFile(idx_), "");
-    EXPECT_EQ(readFile(idy_), "");
+    EXPECT_EQ(ReadFile(idx_), "");
+    EXPECT_EQ(ReadFile(idy_), "");
     openReader();
     EXPECT_EQ(reader_.GetOccurrences(0), "");
 }

@@ -1,5 +1,7 @@
 #include "indexfiles/FileRead.h"
 
+#include "../support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,24 +33,20 @@ int openDescriptorsOn(const fs::path& path) {
 
 class FileReadTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gate-fileread-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
+    void SetUp() override { dir_ = tmp_.Path(); }
     void TearDown() override {
         std::string unused;
         ReadFileSlice("", 0, 0, unused);
-        fs::remove_all(dir_);
     }
 
     std::string write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
+        WriteFile(p, bytes);
         return p.string();
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
+    TTempDir tmp_{"gate-fileread"};
     fs::path dir_;
 };
 

@@ -18,6 +18,8 @@
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "query/AsciiCase.h"
 
+#include "../support/TempDir.h"
+
 namespace keywordlisttest {
 
 namespace fs = std::filesystem;
@@ -34,25 +36,13 @@ inline std::string Rec(std::string_view keyword, std::uint32_t number, int width
 class KeywordFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gate-keywords-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.Path();
         idx_ = (dir_ / kKeywordListFileName).string();
         idy_ = BlockTableName(idx_);
     }
     void TearDown() override {
         std::string unused;
         ReadFileSlice("", 0, 0, unused);
-        fs::remove_all(dir_);
-    }
-
-    static void WriteFile(const std::string& path, std::string_view bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     // Opens `reader` on this directory's files with width `width` and loads the table.
@@ -61,6 +51,7 @@ class KeywordFilesTest : public ::testing::Test {
         reader.LoadLetterTable();
     }
 
+    TTempDir tmp_{"gate-keywords"};
     fs::path dir_;
     std::string idx_;
     std::string idy_;
