@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "indexfiles/PipeList.h"
+#include "query/PipeList.h"
 #include "query/AsciiCase.h"
 #include "query/MatchMask.h"
 #include "query/StringEdit.h"

@@ -1,4 +1,4 @@
-#include "indexfiles/PipeList.h"
+#include "query/PipeList.h"
 
 #include <gtest/gtest.h>
 
