@@ -38,3 +38,4 @@ int RunKeywordsCommand(std::span<const std::string_view> args);
 int RunDocCommand(std::span<const std::string_view> args);
 int RunFanCommand(std::span<const std::string_view> args);
 int RunContentCommand(std::span<const std::string_view> args);
+int RunSynthCommand(std::span<const std::string_view> args);

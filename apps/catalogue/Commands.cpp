@@ -35,6 +35,12 @@ constexpr TCommand kCommands[] = {
      "Write the extract stored for document N of DIR to standard output, unchanged\n"
      "(nothing when it has none).",
      &RunContentCommand},
+    {"synth", "--indexes N --documents M [--seed S] [--paths FILE] INDEX_ROOT",
+     "Write N synthetic index directories synth-0001 ... under INDEX_ROOT, of M\n"
+     "documents each (directories included), the same for the same seed S (default\n"
+     "1). --paths also writes every stored path to FILE, one per line, for other\n"
+     "search tools to index the same catalogue.",
+     &RunSynthCommand},
 };
 
 }  // namespace
