@@ -16,10 +16,13 @@ inline std::string MakeMixedCorpus(std::size_t bytes, std::uint32_t seed = 20261
         "disk",    "medium",  "keyword",   "window",  "block",   "with",     "directory",
         "content", "extract", "server",    "gateway", "request", "page",     "result",
         "number",  "table",   "list",      "query",   "word",    "match",    "rank"};
-    static constexpr std::string_view kCode[] = {
-        "    if (count > limit) {\n", "        return std::nullopt;\n", "    }\n",
-        "for (std::size_t i = 0; i < n; ++i)\n", "    total += values[i];\n",
-        "#include <string>\n", "int main(int argc, char** argv) {\n"};
+    static constexpr std::string_view kCode[] = {"    if (count > limit) {\n",
+                                                 "        return std::nullopt;\n",
+                                                 "    }\n",
+                                                 "for (std::size_t i = 0; i < n; ++i)\n",
+                                                 "    total += values[i];\n",
+                                                 "#include <string>\n",
+                                                 "int main(int argc, char** argv) {\n"};
 
     std::mt19937 rng(seed);
     std::string out;

@@ -8,7 +8,8 @@ void putLE32(std::string& out, std::uint32_t v) {
 
 std::uint32_t getLE32(std::string_view in, std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= std::uint32_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
     return v;
 }
 

@@ -7,12 +7,12 @@
 #include <string_view>
 
 class ECompressError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class EUnrecognizedCompressionMethod : public ECompressError {
-public:
+  public:
     using ECompressError::ECompressError;
     // "Unrecognized compression method: "<id>" in header"
     static EUnrecognizedCompressionMethod ForId(std::string_view id) {
@@ -25,24 +25,24 @@ inline constexpr const char* kRleDisabledMessage = "RLE expansion disabled in th
 inline constexpr const char* kLzhDisabledMessage = "LZH1 expansion disabled in this build";
 
 class EInvalidHeaderArchiveType : public ECompressError {
-public:
+  public:
     EInvalidHeaderArchiveType()
         : ECompressError("Expand can't handle caMulti archive type in compressed header") {}
 };
 
 class EBadChecksum : public ECompressError {
-public:
+  public:
     EBadChecksum() : ECompressError("Bad checksum during expansion -- data may be invalid") {}
 };
 
 class ELZHBadDecodeTable : public ECompressError {
-public:
+  public:
     ELZHBadDecodeTable() : ECompressError("Bad decode table in archive!") {}
 };
 
 // A block whose reserved header field is above 0.
 class EReservedHeaderField : public ECompressError {
-public:
+  public:
     EReservedHeaderField()
         : ECompressError("Compressed header has a nonzero reserved field; block refused") {}
 };

@@ -23,9 +23,9 @@ inline constexpr std::size_t kLh5DicSize = std::size_t{1} << kLh5DicBit;  // 819
 inline constexpr std::uint8_t kLh5WindowFill = 0x20;  // the window starts as spaces
 
 inline constexpr int kLh5MaxMatch = 256;
-inline constexpr int kLh5Threshold = 3;  // shortest match
+inline constexpr int kLh5Threshold = 3;                                // shortest match
 inline constexpr int kLh5NC = 255 + kLh5MaxMatch + 2 - kLh5Threshold;  // 510
-inline constexpr int kLh5MatchCodeBias = 256 - kLh5Threshold;           // length = code - 253
+inline constexpr int kLh5MatchCodeBias = 256 - kLh5Threshold;          // length = code - 253
 
 inline constexpr int kLh5NP = kLh5DicBit + 1;  // 14 position codes
 inline constexpr int kLh5PBit = 4;

@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "query/PipeList.h"
 #include "query/AsciiCase.h"
 #include "query/MatchMask.h"
+#include "query/PipeList.h"
 #include "query/StringEdit.h"
 
 namespace {
