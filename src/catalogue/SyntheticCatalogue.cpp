@@ -138,15 +138,23 @@ void AddNameKeywords(std::string_view name, std::vector<std::string>& out) {
     }
 }
 
-std::string Capitalised(std::string word) {
+void Capitalise(std::string& word) {
     if (!word.empty() && word[0] >= 'a' && word[0] <= 'z')
         word[0] = static_cast<char>(word[0] - 32);
+}
+
+std::string Capitalised(std::string word) {
+    Capitalise(word);
     return word;
 }
 
-std::string Upper(std::string word) {
+void MakeUpper(std::string& word) {
     for (char& c : word)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+}
+
+std::string Upper(std::string word) {
+    MakeUpper(word);
     return word;
 }
 
@@ -213,17 +221,27 @@ class TIndexGenerator {
                 name = make();
             } else {
                 const std::size_t dot = name.rfind('.');
-                name.insert(dot == std::string::npos ? name.size() : dot,
-                            "_" + std::to_string(attempt));
+                std::string suffix = "_";
+                suffix += std::to_string(attempt);
+                name.insert(dot == std::string::npos ? name.size() : dot, suffix);
             }
         }
         return name;
     }
 
     std::string DirectoryName() {
-        std::string name = Capitalised(Word());
-        if (rng_.Chance(0.4)) name += (rng_.Chance(0.5) ? " " : "_") + Capitalised(Word());
-        if (rng_.Chance(0.15)) name += " " + std::to_string(rng_.Between(1995, 2025));
+        std::string name = Word();
+        Capitalise(name);
+        if (rng_.Chance(0.4)) {
+            name += rng_.Chance(0.5) ? ' ' : '_';
+            std::string second = Word();
+            Capitalise(second);
+            name += second;
+        }
+        if (rng_.Chance(0.15)) {
+            name += ' ';
+            name += std::to_string(rng_.Between(1995, 2025));
+        }
         return name;
     }
 
@@ -237,19 +255,22 @@ class TIndexGenerator {
             if (w > 0) name += separator;
             std::string word = Word();
             if (style == 0) {
-                word = Upper(std::move(word));
+                MakeUpper(word);
             } else if (style <= 3 || separator.empty()) {
-                word = Capitalised(std::move(word));
+                Capitalise(word);
             }
             name += word;
         }
         if (rng_.Chance(0.3)) {
-            name += "_" + std::to_string(rng_.Chance(0.5) ? rng_.Between(1995, 2025)
-                                                          : rng_.Between(1, 99));
+            name += '_';
+            name +=
+                std::to_string(rng_.Chance(0.5) ? rng_.Between(1995, 2025) : rng_.Between(1, 99));
         }
         std::string extension(DrawExtension(rng_));
-        if (style == 0) extension = Upper(std::move(extension));
-        return name + "." + extension;
+        if (style == 0) MakeUpper(extension);
+        name += '.';
+        name += extension;
+        return name;
     }
 
     std::uint32_t DrawDate() {
@@ -283,7 +304,9 @@ class TIndexGenerator {
 
     void EmitFile(TCatalogueWriter& writer, std::ostream* paths, TSyntheticTotals& totals) {
         const std::string name = UniqueName([this] { return FileName(); });
-        const std::string path = levels_.back().path + '\\' + name;
+        std::string path = levels_.back().path;
+        path += '\\';
+        path += name;
         words_.clear();
         AddNameKeywords(name, words_);
         const std::size_t nameWords = words_.size();

@@ -50,7 +50,8 @@ bool passesOperator(char op, int comparison) {
 
 std::string ExtractCondition(std::string& query, std::string_view key) {
     const std::string upper = AsciiUpperCase(query);
-    const std::string opener = "[" + AsciiUpperCase(key);
+    std::string opener = "[";
+    opener += AsciiUpperCase(key);
     const std::size_t start = upper.find(opener);
     if (start == std::string::npos) return {};
 
