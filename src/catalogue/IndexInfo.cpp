@@ -21,7 +21,7 @@ namespace {
 
 enum class FieldKind { Text, Integer, Date };
 
-struct FieldSpec {
+struct FieldDef {
     const char* name;
     FieldKind kind;
     std::size_t width;  // text fields
@@ -29,10 +29,10 @@ struct FieldSpec {
     std::int32_t TIndexInfo::*integer;
 };
 
-constexpr FieldSpec text(const char* name, std::size_t width, std::string TIndexInfo::*field) {
+constexpr FieldDef text(const char* name, std::size_t width, std::string TIndexInfo::*field) {
     return {name, FieldKind::Text, width, field, nullptr};
 }
-constexpr FieldSpec integer(const char* name, std::int32_t TIndexInfo::*field) {
+constexpr FieldDef integer(const char* name, std::int32_t TIndexInfo::*field) {
     return {name, FieldKind::Integer, 0, nullptr, field};
 }
 
@@ -49,7 +49,7 @@ constexpr std::array kFields = {
     text("Extensions3", 255, &TIndexInfo::Extensions3),
     integer("FilesCount", &TIndexInfo::FilesCount),
     integer("TotalFilesCount", &TIndexInfo::TotalFilesCount),
-    FieldSpec{"CreateDate", FieldKind::Date, 0, nullptr, nullptr},
+    FieldDef{"CreateDate", FieldKind::Date, 0, nullptr, nullptr},
     integer("IndexedFileSize", &TIndexInfo::IndexedFileSize),
     integer("TotalFileSize", &TIndexInfo::TotalFileSize),
     integer("FileTypes", &TIndexInfo::FileTypes),
@@ -260,7 +260,7 @@ class IndexInfoParser {
     }
 
     void addValueByte(char c) {
-        const FieldSpec& f = kFields[static_cast<std::size_t>(field_)];
+        const FieldDef& f = kFields[static_cast<std::size_t>(field_)];
         switch (f.kind) {
             case FieldKind::Text:
                 if (value_.size() < f.width) value_ += c;
@@ -276,7 +276,7 @@ class IndexInfoParser {
 
     void endLine() {
         if (!inName_ && field_ >= 0) {
-            const FieldSpec& f = kFields[static_cast<std::size_t>(field_)];
+            const FieldDef& f = kFields[static_cast<std::size_t>(field_)];
             switch (f.kind) {
                 case FieldKind::Text:
                     info_.*f.text = value_;
@@ -373,7 +373,7 @@ void ReadIndexInfo(const std::string& path, TIndexInfo& info) {
 
 std::string IndexInfoText(const TIndexInfo& info) {
     std::string out;
-    for (const FieldSpec& f : kFields) {
+    for (const FieldDef& f : kFields) {
         out += f.name;
         out += '=';
         switch (f.kind) {

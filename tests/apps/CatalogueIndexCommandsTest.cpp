@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 const std::string kTool = std::string(GATE_BINARY_DIR) + "/catalogue";
 
-class CatalogueInspect : public ::testing::Test {
+class CatalogueIndexCommands : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         std::string tmpl = (fs::temp_directory_path() / "gate-inspect-XXXXXX").string();
@@ -55,7 +55,7 @@ class CatalogueInspect : public ::testing::Test {
     static inline std::string dir_;
 };
 
-TEST_F(CatalogueInspect, KeywordLookupsFollowTheEnginesSequences) {
+TEST_F(CatalogueIndexCommands, KeywordLookupsFollowTheEnginesSequences) {
     struct Case {
         std::vector<std::string> options;
         std::string word;
@@ -90,7 +90,7 @@ TEST_F(CatalogueInspect, KeywordLookupsFollowTheEnginesSequences) {
     }
 }
 
-TEST_F(CatalogueInspect, RecordsListsAndExtracts) {
+TEST_F(CatalogueIndexCommands, RecordsListsAndExtracts) {
     struct Case {
         std::vector<std::string> args;
         std::string out;
@@ -116,7 +116,7 @@ TEST_F(CatalogueInspect, RecordsListsAndExtracts) {
     }
 }
 
-TEST_F(CatalogueInspect, InfoPrintsOneLinePerField) {
+TEST_F(CatalogueIndexCommands, InfoPrintsOneLinePerField) {
     const ProcessResult r = Run({"info", dir_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line :
@@ -127,7 +127,7 @@ TEST_F(CatalogueInspect, InfoPrintsOneLinePerField) {
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 26);
 }
 
-TEST_F(CatalogueInspect, FailuresAndUsage) {
+TEST_F(CatalogueIndexCommands, FailuresAndUsage) {
     const std::string empty = (root_ / "empty").string();
     const std::string damaged = (root_ / "damaged").string();
     fs::create_directories(empty);
