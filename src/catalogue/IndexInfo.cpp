@@ -1,7 +1,5 @@
 #include "catalogue/IndexInfo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -306,27 +304,12 @@ class IndexInfoParser {
 // The open file, or -1 when there is no such file. Throws for a file that exists
 // but cannot be opened, or is not a regular file.
 int openExisting(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return -1;
-        throw EInOutError(errno, path);
+    try {
+        return OpenRegularFile(path);
+    } catch (const EInOutError& e) {
+        if (e.code() == ENOENT || e.code() == ENOTDIR) return -1;
+        throw;
     }
-    struct stat st;
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (S_ISDIR(st.st_mode))
-        err = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        err = EINVAL;
-    if (err != 0) {
-        ::close(fd);
-        throw EInOutError(err, path);
-    }
-    return fd;
 }
 
 void parseFile(int fd, const std::string& path, TIndexInfo& info) {

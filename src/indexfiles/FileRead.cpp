@@ -15,16 +15,6 @@ std::string errorText(int code, std::string_view fileName) {
     return text;
 }
 
-// O_NONBLOCK so that opening a FIFO with no writer returns at once; such files are
-// rejected right after by their type.
-int openForReading(const std::string& fileName) {
-    int fd;
-    do {
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 // Reads up to `want` bytes into `buf`, at `offset` or, when offset is negative, from
 // the current position. `*done` receives the number of bytes that arrived; the
 // result is 0, or the errno value of a failed read.
@@ -64,21 +54,7 @@ class SliceCache {
     int select(const std::string& fileName) {
         if (fd_ >= 0 && name_ == fileName) return fd_;
         close();
-        int fd = openForReading(fileName);
-        if (fd < 0) throw EInOutError(errno, fileName);
-        struct stat st;
-        int err = 0;
-        if (::fstat(fd, &st) != 0)
-            err = errno;
-        else if (S_ISDIR(st.st_mode))
-            err = EISDIR;
-        else if (!S_ISREG(st.st_mode))
-            err = EINVAL;
-        if (err != 0) {
-            ::close(fd);
-            throw EInOutError(err, fileName);
-        }
-        fd_ = fd;
+        fd_ = OpenRegularFile(fileName);
         name_ = fileName;
         return fd_;
     }
@@ -115,21 +91,47 @@ SliceCache& sliceCache() {
 EInOutError::EInOutError(int code, std::string_view fileName)
     : std::runtime_error(errorText(code, fileName)), code_(code) {}
 
+int OpenRegularFile(const std::string& fileName, std::int64_t* size) {
+    int fd;
+    do {
+        // O_NONBLOCK so that opening a FIFO with no writer returns at once; such
+        // files are rejected right after by their type.
+        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw EInOutError(errno, fileName);
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    if (err != 0) {
+        ::close(fd);
+        throw EInOutError(err, fileName);
+    }
+    if (size != nullptr) *size = static_cast<std::int64_t>(st.st_size);
+    return fd;
+}
+
 void LoadFileToString(const std::string& fileName, std::string& data) {
     if (fileName.empty()) return;
-    int fd = openForReading(fileName);
-    if (fd < 0) return;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        try {
-            std::string buf(static_cast<std::size_t>(st.st_size), '\0');
-            long long done = 0;
-            readFully(fd, buf.data(), static_cast<long long>(buf.size()), -1, &done);
-            buf.resize(static_cast<std::size_t>(done));
-            data = std::move(buf);
-        } catch (const std::exception&) {
-            // No buffer for that size (bad_alloc, length_error): as if the open failed.
-        }
+    int fd;
+    std::int64_t size = 0;
+    try {
+        fd = OpenRegularFile(fileName, &size);
+    } catch (const EInOutError&) {
+        return;
+    }
+    try {
+        std::string buf(static_cast<std::size_t>(size), '\0');
+        long long done = 0;
+        readFully(fd, buf.data(), static_cast<long long>(buf.size()), -1, &done);
+        buf.resize(static_cast<std::size_t>(done));
+        data = std::move(buf);
+    } catch (const std::exception&) {
+        // No buffer for that size (bad_alloc, length_error): as if the open failed.
     }
     ::close(fd);
 }

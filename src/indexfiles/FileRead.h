@@ -17,6 +17,12 @@ class EInOutError : public std::runtime_error {
     int code_;
 };
 
+// Opens `fileName` for reading, never blocking (a FIFO with no writer is refused at
+// once). Returns the descriptor, which the caller closes, and the file's size in
+// `*size` when asked. Throws EInOutError for a failed open (errno), a directory
+// (EISDIR) or any other file that is not a regular file (EINVAL).
+int OpenRegularFile(const std::string& fileName, std::int64_t* size = nullptr);
+
 // Replaces `data` with the whole contents of `fileName`. Never throws.
 // - An empty name, a missing or unopenable file, or anything that is not a regular
 //   file (directory, FIFO, device) leaves `data` as it was.

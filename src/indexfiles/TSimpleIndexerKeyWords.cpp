@@ -1,6 +1,5 @@
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -24,27 +23,15 @@ bool fileExists(const std::string& name) {
 // The whole letter table. Unlike LoadFileToString this reports every failure:
 // an index whose table cannot be read is abandoned, not searched with no table.
 std::string readLetterTableFile(const std::string& name, std::int64_t maxBytes) {
-    int fd;
-    do {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw EInOutError(errno, name);
-    struct stat st;
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (S_ISDIR(st.st_mode))
-        err = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        err = EINVAL;
-    else if (st.st_size > maxBytes)
-        err = EFBIG;
+    std::int64_t size = 0;
+    const int fd = OpenRegularFile(name, &size);
+    int err = size > maxBytes ? EFBIG : 0;
     std::string text;
     if (err == 0) {
         // Read to the end rather than to the size taken at open, within the cap;
         // the buffer grows only for a file that grows meanwhile.
         const std::size_t limit = static_cast<std::size_t>(maxBytes) + 1;
-        text.resize(static_cast<std::size_t>(st.st_size) + 1);
+        text.resize(static_cast<std::size_t>(size) + 1);
         std::size_t got = 0;
         while (true) {
             if (got == text.size()) {
