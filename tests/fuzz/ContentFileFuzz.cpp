@@ -26,7 +26,6 @@
 #include "indexfiles/ContentFileWriter.h"
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
-#include "indexfiles/LittleEndian.h"
 #include "indexfiles/TContentIndexer.h"
 
 #include "../support/TempDir.h"
@@ -78,11 +77,6 @@ void readHostileFiles(std::string_view input, const std::string& idx) {
     }
 }
 
-// True when the record number's bytes hold 01 04: its text is never found.
-bool keyHoldsTextEnd(std::int32_t r) {
-    return IntToBytes(r, 4).find("\x01\x04") != std::string::npos;
-}
-
 void roundTrip(std::string_view input, const std::string& idx) {
     if (input.empty()) return;
     static constexpr std::size_t kBlockSizes[] = {kContentBlockBytes, 1, 30, 300};
@@ -108,7 +102,7 @@ void roundTrip(std::string_view input, const std::string& idx) {
         writer.Finish();
     }
     for (const auto& [r, text] : extracts) {
-        std::string expected = keyHoldsTextEnd(r) ? "" : text;
+        std::string expected = text;
         for (char& c : expected) {
             if (c >= '\x01' && c <= '\x04') c = '?';
         }
