@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "../tests/support/LhaArchive.h"
+#include "CodecBench.h"
 #include "MixedCorpus.h"
 #include "compress/BlockHeader.h"
 #include "compress/ExpandString.h"
@@ -25,18 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-constexpr std::size_t kCorpusBytes = std::size_t{50} << 20;
-constexpr double kMiB = 1024.0 * 1024.0;
-
-bool haveCommand(const char* name) {
-    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct TFixture {
     fs::path dir = fs::path(GATE_BINARY_DIR) / "lh5-bench";
@@ -70,7 +59,7 @@ struct TFixture {
 
     std::optional<LhaMember> cachedMember() const {
         if (!fs::exists(archivePath)) return std::nullopt;
-        auto m = ReadFirstLhaMember(readFile(archivePath));
+        auto m = ReadFirstLhaMember(ReadFile(archivePath));
         if (!m || m->method != "-lh5-" || m->originalSize != corpus.size() ||
             m->crc16 != LhaCrc16(corpus))
             return std::nullopt;
@@ -168,7 +157,7 @@ BENCHMARK(BM_ExpandStringLH5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // vector and the first 4 KiB of the text vector.
 void BM_ExpandStringSmallLH5(benchmark::State& state) {
     const fs::path data = fs::path(__FILE__).parent_path() / ".." / "tests" / "data" / "lh5";
-    const std::string packed = readFile(data / (state.range(0) == 0 ? "few.lh5" : "text.lh5"));
+    const std::string packed = ReadFile(data / (state.range(0) == 0 ? "few.lh5" : "text.lh5"));
     if (packed.empty()) return state.SkipWithError("test vectors not found");
     const std::size_t size = state.range(0) == 0 ? 24 : 4096;
     const std::string expected = DecodeLH5(packed, size);

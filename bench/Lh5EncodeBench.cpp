@@ -14,6 +14,7 @@
 #include <string>
 
 #include "../tests/support/LhaArchive.h"
+#include "CodecBench.h"
 #include "MixedCorpus.h"
 #include "compress/Lh5Decoder.h"
 #include "compress/Lh5Encoder.h"
@@ -22,18 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-constexpr std::size_t kCorpusBytes = std::size_t{50} << 20;
-constexpr double kMiB = 1024.0 * 1024.0;
-
-bool haveCommand(const char* name) {
-    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 const std::string& corpus() {
     static const std::string c = MakeMixedCorpus(kCorpusBytes);
@@ -100,7 +89,7 @@ void BM_JlhaCompress(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
         gJlha.bestMiBs = std::max(gJlha.bestMiBs, mibPerSecond(data.size(), elapsed));
     }
-    const auto member = ReadFirstLhaMember(readFile(dir / "corpus.lzh"));
+    const auto member = ReadFirstLhaMember(ReadFile(dir / "corpus.lzh"));
     fs::remove(dir / "corpus.bin");
     if (!member || member->method != "-lh5-" || member->originalSize != data.size())
         return state.SkipWithError("jlha made no -lh5- member of the corpus");
