@@ -93,9 +93,9 @@ struct TMedium {
         for (std::uint32_t d = 0; d < kDocuments; ++d) {
             const bool directory = d % 16 == 0;
             const std::uint32_t name1 = skewed(2), name2 = skewed(2);
-            add(name1, directory ? kRankDirectory : kRankFileName);
-            add(name2, directory ? kRankDirectory : kRankFileName);
-            if (d % 5 == 0) add(d / 5, kRankFileName);
+            add(name1, directory ? RankDirectory : RankFileName);
+            add(name2, directory ? RankDirectory : RankFileName);
+            if (d % 5 == 0) add(d / 5, RankFileName);
             extract.clear();
             if (!directory && d % 2 == 1) {
                 for (int i = 0; i < 6; ++i) {

@@ -126,9 +126,9 @@ class TCatalogueWriter::TImpl {
         // leaves no trace.
         for (const TKeywordOccurrence& k : document.keywords) {
             if (k.keyword.empty()) throw std::invalid_argument("Empty keyword");
-            if (k.rank > kRankDirectory)
+            if (k.rank > RankDirectory)
                 throw std::invalid_argument("Keyword rank " + std::to_string(k.rank) + " above " +
-                                            std::to_string(kRankDirectory));
+                                            std::to_string(RankDirectory));
         }
 
         // A new keyword that would pass the limit throws from Intern after the

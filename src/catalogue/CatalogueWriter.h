@@ -16,13 +16,7 @@
 #include <string_view>
 
 #include "catalogue/IndexInfo.h"
-
-// Ranks of a keyword occurrence: 0 (best) to 99 a match in the content, then a
-// match in the file name, then a directory.
-inline constexpr std::uint8_t kRankBestContent = 0;
-inline constexpr std::uint8_t kRankWorstContent = 99;
-inline constexpr std::uint8_t kRankFileName = 100;
-inline constexpr std::uint8_t kRankDirectory = 101;
+#include "query/CandidateList.h"
 
 // Document and keyword numbers are stored in three bytes.
 inline constexpr std::uint32_t kMaxCatalogueDocuments = 1u << 24;
@@ -30,7 +24,8 @@ inline constexpr std::uint32_t kMaxCatalogueKeywords = 1u << 24;
 
 struct TKeywordOccurrence {
     std::string_view keyword;  // not empty
-    std::uint8_t rank = kRankBestContent;
+    // 0 (best) to 99 a match in the content, RankFileName, RankDirectory.
+    std::uint8_t rank = 0;
 };
 
 struct TDocumentDescription {
@@ -66,7 +61,7 @@ class ECatalogueLimit : public std::length_error {
 //   without Finish() leaves incomplete files and no INDEX.IDX.
 // Write failures throw std::runtime_error-derived errors naming the file, after
 // which the writer is of no further use; the format's limits throw
-// ECatalogueLimit; an empty keyword or a rank above kRankDirectory throws
+// ECatalogueLimit; an empty keyword or a rank above RankDirectory throws
 // std::invalid_argument (the document is then not added).
 class TCatalogueWriter {
   public:

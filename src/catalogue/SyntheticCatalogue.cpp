@@ -296,7 +296,7 @@ class TIndexGenerator {
         words_.clear();
         AddNameKeywords(name, words_);
         occurrences_.clear();
-        for (const std::string& w : words_) occurrences_.push_back({w, kRankDirectory});
+        for (const std::string& w : words_) occurrences_.push_back({w, RankDirectory});
         Add(writer, paths, path, 'D', {});
         ++totals.directories;
         levels_.push_back(TLevel{std::move(path), {}});
@@ -326,7 +326,7 @@ class TIndexGenerator {
         occurrences_.clear();
         for (std::size_t i = 0; i < words_.size(); ++i) {
             if (i < nameWords) {
-                occurrences_.push_back({words_[i], kRankFileName});
+                occurrences_.push_back({words_[i], RankFileName});
             } else {
                 const std::size_t position = i - nameWords;
                 const std::size_t count = words_.size() - nameWords;

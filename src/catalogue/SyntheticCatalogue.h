@@ -8,9 +8,9 @@
 // documents too. Names are drawn from a Zipf-distributed vocabulary of pronounceable made-up words.
 // Per document:
 // - flag 'D' for a directory, 'F' for a file;
-// - a directory's keywords are the words of its own name, rank kRankDirectory;
+// - a directory's keywords are the words of its own name, rank RankDirectory;
 // - a file's keywords are the words of its whole name (extension included), rank
-//   kRankFileName; about 30 % of the files also have content keywords, ranks 0 to
+//   RankFileName; about 30 % of the files also have content keywords, ranks 0 to
 //   99 in order of appearance, and an extract made of those words;
 // - a keyword is the lower-cased run of ASCII letters and digits between other
 //   bytes, kept when 3 to 15 bytes long (the MinWordLen and MaxWordLen of the info);

@@ -190,9 +190,9 @@ TEST_F(SyntheticCatalogueTest, RecordsKeywordsAndInfoReadBack) {
                 for (const std::string& word : Words(name)) {
                     const int rank = rankIn(word, n);
                     if (fields->flag == 'D') {
-                        EXPECT_EQ(rank, kRankDirectory) << word << " in " << path;
+                        EXPECT_EQ(rank, RankDirectory) << word << " in " << path;
                     } else {
-                        EXPECT_TRUE(rank == kRankFileName ||
+                        EXPECT_TRUE(rank == RankFileName ||
                                     (rank >= 0 && rank <= 99 && !extract.empty()))
                             << word << " in " << path << ": " << rank;
                     }
