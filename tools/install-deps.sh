@@ -5,7 +5,7 @@
 set -e
 
 profile=${1:-test}
-required="cmake ninja-build g++ make"
+required="cmake ninja-build g++ make libncurses-dev"
 optional=""
 case "$profile" in
     build) ;;

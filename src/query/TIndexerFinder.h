@@ -1,0 +1,68 @@
+#pragma once
+// The search engine: evaluates one query over every index directory under an
+// index root and collects one TSearchHit line per matching file or directory.
+//
+// A TSearchHit line: a 5-digit rank key, then ten fields each ended by '|':
+//   path | rank | date text | size | IndexName | document number + 1 |
+//   index number + 1 | flag character | index directory name | MediumType |
+// The key makes the list order hits by rank first, then by path.
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/IndexInfo.h"
+#include "indexfiles/TDoubleIndexer.h"
+#include "indexfiles/TSimpleIndexer.h"
+#include "indexfiles/TSimpleIndexerKeyWords.h"
+#include "query/CandidateList.h"
+#include "query/HitList.h"
+
+class TIndexerFinder {
+  public:
+    TIndexerFinder() = default;
+
+    // `root` ends with '/'; the engine always uses the key width 3.
+    void SetIndexRoot(const std::string& root, int keyWidth);
+    // Points the three readers at the index directory `dir` (ending with '/') and
+    // reads its INDEX.IDX (defaults when missing). Throws EInOutError when
+    // INDEX.IDX exists but cannot be read.
+    void OpenIndex(const std::string& dir, int keyWidth);
+    // Drops the readers' blocks and loads their block tables afresh.
+    void ResetReaders();
+
+    // Searches every non-hidden subdirectory of IndexRoot, in name order, adding
+    // hits to `hits` (which it never clears), then cuts `hits` to HitLimit lines.
+    // A failure inside one index ends that index only; Search itself never throws
+    // for index data.
+    void Search(const std::string& query, THitList& hits);
+    // Evaluates the query against the open index.
+    void SearchIndex(const std::string& query, THitList& hits);
+
+    // The candidates of one query word, passed through the kind filter.
+    TCandidateList LookupWord(const std::string& word);
+    TCandidateList LookupWordTotal(const std::string& word);
+    TCandidateList FilterByKind(std::string_view list) const;
+
+    std::string IndexRoot;
+    int KeyWidth = 3;
+    TSimpleIndexerKeyWords KeywordReader;
+    TSimpleIndexer DocumentReader;
+    TDoubleIndexer FanReader;
+    TIndexInfo IndexInfo;
+    int IndexNumber = 0;
+    bool CaseSensitive = true;
+    bool PrefixMatch = false;
+    bool TotalSearch = false;
+    bool FindFileNames = true;
+    bool FindContent = true;
+    bool FindDirectories = true;
+    std::string IndexName;
+    std::string IndexDirName;
+    std::int64_t HitCount = 0;
+    std::int64_t CandidateTotal = 0;
+    bool QueryHasEmail = false;
+    std::int64_t HitLimit = 1000;
+
+  private:
+    TCandidateRandom random_;
+};

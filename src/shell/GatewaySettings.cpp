@@ -1,0 +1,6 @@
+#include "shell/GatewaySettings.h"
+
+TGatewaySettings& GatewaySettings() {
+    static TGatewaySettings settings;
+    return settings;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The gateway's settings, one field per key of HTTPGATE.INI (section CONFIG),
+// named as the key. Written by the start sequence on the main thread before the
+// acceptor runs; only read while the service runs.
+
+#include <cstdint>
+#include <string>
+
+struct TGatewaySettings {
+    std::int32_t HTTP_PORT = 0;
+    std::int32_t RECEIVING_BUFFER = 0;
+    bool LOGENABLED = false;
+    std::string LOGFILE;
+    std::string HTML_DIR;
+    std::string INDEX_DIR;
+    std::string ROOT_URL;
+    bool USE_BLANK = false;
+    std::int32_t MAX_CONTENT_LENGTH = 0;
+    std::int32_t BOLD_CONTENT = 0;
+    std::int32_t MAX_LISTED_COUNT = 0;
+    std::int32_t DISPLAY_COUNT = 0;
+    std::int32_t SEARCH_LEVEL = 0;
+    std::int32_t SEARCH_LEVEL_AUTO = 0;
+    bool IPFENABLED = false;
+    std::string IPFILTER;
+    bool CDROM_MODE = false;
+    bool ENABLECACHE = false;
+    std::string CACHEDIR;
+
+    // Zero or one upper-case letter A-Z that replaces the drive letter of listed
+    // file paths; set by the start sequence when CDROM_MODE is on.
+    std::string CdromDriveLetter;
+};
+
+// The process-wide record.
+TGatewaySettings& GatewaySettings();
