@@ -10,13 +10,15 @@ optional=""
 case "$profile" in
     build) ;;
     test)
-        required="$required googletest libgtest-dev"
+        # tmux drives the terminal console in tests, chromium the browser tests.
+        required="$required googletest libgtest-dev tmux chromium"
         # Independent -lh5- decoder used to check our encoder; its test is skipped without it.
         optional="lhasa" ;;
     bench)
         required="$required libbenchmark-dev"
-        # Peers measured side by side: lhasa (decoder), jlha-utils (encoder, needs Java).
-        optional="lhasa jlha-utils" ;;
+        # Peers measured side by side: lhasa (decoder), jlha-utils (encoder, needs Java),
+        # plocate and sqlite3 (search), recoll (content scanning), nginx and wrk (HTTP).
+        optional="lhasa jlha-utils plocate sqlite3 recoll nginx-light wrk" ;;
     fuzz)
         required="$required clang libclang-rt-14-dev" ;;
     *)
