@@ -161,3 +161,63 @@ int CompareDays(const TLocalDateTime& a, const TLocalDateTime& b) {
     if (a.day != b.day) return a.day < b.day ? -1 : 1;
     return 0;
 }
+
+namespace {
+
+void appendNumber(std::string& out, int value, std::size_t minDigits) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (value < 0) out += '-';
+    if (digits.size() < minDigits) out.append(minDigits - digits.size(), '0');
+    out += digits;
+}
+
+}  // namespace
+
+std::string FormatDateTime(std::string_view format, const TLocalDateTime& dateTime) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char c = AsciiToLower(format[i]);
+        std::size_t run = 1;
+        while (i + run < format.size() && AsciiToLower(format[i + run]) == c) ++run;
+        switch (c) {
+            case 'd':
+                appendNumber(out, dateTime.day, run >= 2 ? 2 : 1);
+                break;
+            case 'm':
+                appendNumber(out, dateTime.month, run >= 2 ? 2 : 1);
+                break;
+            case 'y':
+                if (run >= 3) {
+                    appendNumber(out, dateTime.year, 4);
+                } else {
+                    appendNumber(out, dateTime.year % 100, 2);
+                }
+                break;
+            case 'h':
+                appendNumber(out, dateTime.hour, run >= 2 ? 2 : 1);
+                break;
+            case 'n':
+                appendNumber(out, dateTime.minute, run >= 2 ? 2 : 1);
+                break;
+            case 's':
+                appendNumber(out, dateTime.second, run >= 2 ? 2 : 1);
+                break;
+            default:
+                out.append(format.substr(i, run));
+                break;
+        }
+        i += run;
+    }
+    return out;
+}
+
+std::string DateTimeText(const TLocalDateTime& dateTime, std::string_view shortDateFormat,
+                         std::string_view longTimeFormat) {
+    std::string text = FormatDateTime(shortDateFormat, dateTime);
+    if (dateTime.hour != 0 || dateTime.minute != 0 || dateTime.second != 0) {
+        text += ' ';
+        text += FormatDateTime(longTimeFormat, dateTime);
+    }
+    return text;
+}

@@ -32,6 +32,16 @@ struct TLocalDateTime {
 // the text is no valid date or time.
 std::optional<TLocalDateTime> ParseShortDateTime(std::string_view text);
 
+// `dateTime` written in `format` (the letters above; any other byte stands for
+// itself).
+std::string FormatDateTime(std::string_view format, const TLocalDateTime& dateTime);
+
+// The date in the short date format and, unless the time is 00:00:00, a blank
+// and the time in the long time format. The formats are passed in so a caller
+// that writes many dates reads the locale once.
+std::string DateTimeText(const TLocalDateTime& dateTime, std::string_view shortDateFormat,
+                         std::string_view longTimeFormat);
+
 // Day-by-day comparison: negative, 0 or positive as `a`'s day is before, the same
 // as or after `b`'s; the times are not looked at.
 int CompareDays(const TLocalDateTime& a, const TLocalDateTime& b);

@@ -96,7 +96,7 @@ std::string ProtectNumberDots(std::string_view query, bool queryHasEmail) {
 }
 
 std::string FileExtension(std::string_view fileName) {
-    const std::size_t slash = fileName.rfind('\\');
+    const std::size_t slash = fileName.find_last_of("/\\:");
     const std::string_view name =
         slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
@@ -115,7 +115,7 @@ bool ExtensionConditionsPass(std::string_view extensionList, std::string_view fi
     return false;
 }
 
-bool SizeConditionPasses(std::string_view value, std::uint64_t fileSize) {
+bool SizeConditionPasses(std::string_view value, std::int64_t fileSize) {
     if (value.empty()) return true;
     long long number = 0;
     bool anyDigit = false;
@@ -128,17 +128,17 @@ bool SizeConditionPasses(std::string_view value, std::uint64_t fileSize) {
     if (!anyDigit) return true;
 
     const std::string upper = AsciiUpperCase(value);
-    std::uint64_t size = fileSize;
+    std::int64_t size = fileSize;
     if (endsWith(upper, "MB")) {
         size = fileSize / kBytesPerMB;
     } else if (endsWith(upper, "KB")) {
         size = fileSize / kBytesPerKB + 1;
     }
-    const auto n = static_cast<std::uint64_t>(number);
+    const auto n = static_cast<std::int64_t>(number);
     return passesOperator(value.front(), size < n ? -1 : size == n ? 0 : 1);
 }
 
-bool SizeConditionsPass(std::string_view sizeList, std::uint64_t fileSize) {
+bool SizeConditionsPass(std::string_view sizeList, std::int64_t fileSize) {
     return everyItemPasses(sizeList,
                            [&](const std::string& v) { return SizeConditionPasses(v, fileSize); });
 }

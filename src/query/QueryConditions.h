@@ -38,8 +38,8 @@ TQueryConditions ExtractConditions(std::string& query);
 // With an e-mail address in the query every dot stays.
 std::string ProtectNumberDots(std::string_view query, bool queryHasEmail);
 
-// The extension of a file name: from the last "." after the last "\" on, dot
-// included, upper-cased; "" when that part has no dot.
+// The extension of a stored path: from the last "." of its file name (after the
+// last "/", "\" or ":") on, dot included, upper-cased; "" when the name has no dot.
 std::string FileExtension(std::string_view fileName);
 
 // True when the list is empty, or the file's extension is not empty and some
@@ -48,14 +48,14 @@ std::string FileExtension(std::string_view fileName);
 bool ExtensionConditionsPass(std::string_view extensionList, std::string_view fileName);
 
 // 1 024 000 bytes to the MB; a size in KB is the whole KiB count plus 1.
-inline constexpr std::uint64_t kBytesPerMB = 1024000;
-inline constexpr std::uint64_t kBytesPerKB = 1024;
+inline constexpr std::int64_t kBytesPerMB = 1024000;
+inline constexpr std::int64_t kBytesPerKB = 1024;
 
 // One size value: "<", "=" or ">" and a number made of all the value's digits,
 // in MB or KB when the value ends so, in bytes otherwise. Passes when the value
 // has another operator, no digit, or digits beyond a 32-bit signed number.
-bool SizeConditionPasses(std::string_view value, std::uint64_t fileSize);
-bool SizeConditionsPass(std::string_view sizeList, std::uint64_t fileSize);
+bool SizeConditionPasses(std::string_view value, std::int64_t fileSize);
+bool SizeConditionsPass(std::string_view sizeList, std::int64_t fileSize);
 
 // One date value: the operator and a date (optionally with a time) in the short
 // date format, compared by whole days. Passes when the value is no date or has

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogue/IndexInfo.h"
 #include "indexfiles/TDoubleIndexer.h"
@@ -64,5 +65,11 @@ class TIndexerFinder {
     std::int64_t HitLimit = 1000;
 
   private:
+    // The fan lists of the keyword numbers, appended until past CandidateLimit,
+    // then passed through the kind filter.
+    TCandidateList collectCandidates(const std::vector<std::int32_t>& numbers);
+
     TCandidateRandom random_;
+    std::string shortDateFormat_;
+    std::string longTimeFormat_;
 };

@@ -53,3 +53,12 @@ TEST(LocaleFormat, ParseShortDateTime) {
 }
 
 }  // namespace
+
+TEST(LocaleFormat, DateTimeText) {
+    const TLocalDateTime midnight{2003, 4, 5, 0, 0, 0};
+    const TLocalDateTime evening{1999, 12, 31, 23, 5, 8};
+    EXPECT_EQ(DateTimeText(midnight, "dd.mm.yyyy", "hh:nn:ss"), "05.04.2003");
+    EXPECT_EQ(DateTimeText(evening, "dd.mm.yyyy", "hh:nn:ss"), "31.12.1999 23:05:08");
+    EXPECT_EQ(DateTimeText(midnight, "d/m/yy", "h:nn"), "5/4/03");
+    EXPECT_EQ(DateTimeText(evening, "yyyy-mm-dd", "hh:nn:ss"), "1999-12-31 23:05:08");
+}

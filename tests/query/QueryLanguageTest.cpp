@@ -201,12 +201,16 @@ TEST(ExtensionConditions, Cases) {
         EXPECT_EQ(ExtensionConditionsPass(c.list, c.fileName), c.passes) << c.list << c.fileName;
     }
     EXPECT_EQ(FileExtension("C:\\a.b\\c.Tar.gz"), ".GZ");
+    // Linux catalogues store "/" paths; a dotted directory is no extension.
+    EXPECT_EQ(FileExtension("/home/a.b/README"), "");
+    EXPECT_EQ(FileExtension("/home/a.b/c.txt"), ".TXT");
+    EXPECT_EQ(FileExtension("D:readme"), "");
 }
 
 TEST(SizeConditions, Cases) {
     struct Case {
         std::string list;
-        std::uint64_t size;
+        std::int64_t size;
         bool passes;
     };
     const Case cases[] = {
@@ -226,6 +230,7 @@ TEST(SizeConditions, Cases) {
         {"<2147483647|", 5, true},
         {"!5|", 0, true},  // no operator
         {">5kb|", 5 * 1024, true},
+        {"<100|", -5, true},  // sizes are signed 32-bit in document records
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SizeConditionsPass(c.list, c.size), c.passes) << c.list << " " << c.size;

@@ -1,0 +1,266 @@
+#include "query/TIndexerFinder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "indexfiles/DosDateTime.h"
+#include "indexfiles/FileRead.h"
+#include "indexfiles/IndexFileNames.h"
+#include "query/EmailAddress.h"
+#include "query/LocaleFormat.h"
+#include "query/Number6.h"
+#include "query/PreparedQuery.h"
+#include "query/QueryWords.h"
+
+namespace {
+
+// The fan index stores 4-byte keyword numbers whatever the key width.
+constexpr int kFanReaderWidth = 4;
+
+// A document record ends with a separator, the date and the size as 6-character
+// numbers, and a flag byte; the path is everything before.
+constexpr std::size_t kRecordTail = 14;
+constexpr std::size_t kShortestRecord = 13;
+
+class EInvalidDocumentDate : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Non-hidden subdirectories of `root`, in byte order of their names, so the index
+// numbers do not depend on the file system's listing order.
+std::vector<std::string> listIndexDirectories(const std::string& root) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(root.empty() ? "." : root.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;  // hidden, "." and ".."
+        bool isDirectory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st {};
+            isDirectory = stat((root + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDirectory) names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void appendRankKey(std::string& line, unsigned rank) {
+    char key[6];
+    key[5] = '\0';
+    for (int i = 4; i >= 0; --i) {
+        key[i] = static_cast<char>('0' + rank % 10);
+        rank /= 10;
+    }
+    line.append(key, 5);
+}
+
+void appendField(std::string& line, std::string_view field) {
+    line.append(field);
+    line += '|';
+}
+
+}  // namespace
+
+void TIndexerFinder::SetIndexRoot(const std::string& root, int keyWidth) {
+    IndexRoot = root;
+    KeyWidth = keyWidth;
+}
+
+void TIndexerFinder::OpenIndex(const std::string& dir, int keyWidth) {
+    KeyWidth = keyWidth;
+    KeywordReader.Open(dir + kKeywordListFileName, keyWidth);
+    DocumentReader.Open(dir + kDocumentListFileName, keyWidth);
+    FanReader.Open(dir + kFanIndexFileName, kFanReaderWidth);
+    ReadIndexInfo(dir + kIndexInfoFileName, IndexInfo);
+}
+
+void TIndexerFinder::ResetReaders() {
+    KeywordReader.LoadLetterTable();
+    DocumentReader.LoadBlockTable();
+    FanReader.LoadBlockTable();
+}
+
+void TIndexerFinder::Search(const std::string& query, THitList& hits) {
+    HitCount = 0;
+    CandidateTotal = 0;
+    IndexNumber = 0;
+    QueryHasEmail = ContainsEmailAddress(query);
+    shortDateFormat_ = ShortDateFormat();
+    longTimeFormat_ = LongTimeFormat();
+
+    for (const std::string& name : listIndexDirectories(IndexRoot)) {
+        try {
+            OpenIndex(IndexRoot + name + "/", 3);
+            IndexDirName = name;
+            IndexName = IndexInfo.IndexName;
+            ResetReaders();
+        } catch (const std::exception&) {
+            continue;  // not counted as an index
+        }
+        try {
+            SearchIndex(query, hits);
+        } catch (const std::exception&) {
+            // A damaged index ends its own search; its hits so far stay.
+        }
+        if (HitCount > HitLimit) break;
+        ++IndexNumber;
+    }
+
+    try {
+        std::string unused;
+        ReadFileSlice("", 0, 0, unused);
+    } catch (const std::exception&) {
+    }
+    const std::size_t limit = HitLimit < 0 ? 0 : static_cast<std::size_t>(HitLimit);
+    while (hits.Count() > limit) hits.DeleteLast();
+}
+
+TCandidateList TIndexerFinder::FilterByKind(std::string_view list) const {
+    return ::FilterByKind(list, TCandidateKinds{FindFileNames, FindContent, FindDirectories});
+}
+
+TCandidateList TIndexerFinder::LookupWord(const std::string& word) {
+    if (TotalSearch) return LookupWordTotal(word);
+    std::vector<std::int32_t> numbers;
+    int position = 1;
+    std::int32_t number = KeywordReader.FindKeyword(position, word, CaseSensitive, PrefixMatch);
+    if (number == -1) return {};
+    numbers.push_back(number);
+    if (!CaseSensitive || PrefixMatch) {
+        for (;;) {
+            position = std::abs(position) + 1;
+            number = KeywordReader.FindKeyword(position, word, CaseSensitive, PrefixMatch);
+            if (number == -1) break;
+            numbers.push_back(number);
+        }
+    }
+    return collectCandidates(numbers);
+}
+
+TCandidateList TIndexerFinder::LookupWordTotal(const std::string& word) {
+    std::vector<std::int32_t> numbers;
+    int position = 1;
+    int letter = '0';
+    for (;;) {
+        const std::int32_t number =
+            KeywordReader.FindKeywordContaining(position, word, CaseSensitive, letter);
+        if (number == -1) break;
+        numbers.push_back(number);
+        position = std::abs(position) + 1;
+    }
+    return collectCandidates(numbers);
+}
+
+TCandidateList TIndexerFinder::collectCandidates(const std::vector<std::int32_t>& numbers) {
+    TCandidateList result;
+    for (const std::int32_t number : numbers) {
+        result += FanReader.GetOccurrences(number);
+        if (result.size() > CandidateLimit) break;
+    }
+    return FilterByKind(result);
+}
+
+void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
+    if (HitCount > HitLimit) return;
+
+    const TPreparedQuery prepared = PrepareQuery(query, QueryHasEmail);
+    std::string_view rest = prepared.words;
+    const bool normalizeEach = !CaseSensitive || PrefixMatch;
+
+    int lookedUp = 0;
+    TCandidateList result;
+    TQueryWord next = NextQueryWord(rest);
+    if (next.word.size() >= 2) {
+        ++lookedUp;
+        result = LookupWord(next.word);
+    }
+    if (normalizeEach) NormalizeCandidates(result, random_);
+
+    next = NextQueryWord(rest);
+    if (result.empty() && next.op == qoAnd) return;
+    while (!next.word.empty()) {
+        if (next.word.size() >= 2) {
+            ++lookedUp;
+            TCandidateList list = LookupWord(next.word);
+            if (normalizeEach) NormalizeCandidates(list, random_);
+            switch (next.op) {
+                case qoAnd:
+                    result = IntersectCandidates(result, list, random_);
+                    break;
+                case qoOr:
+                    result = UniteCandidates(result, list, random_);
+                    break;
+                case qoNot:
+                    result = SubtractCandidates(result, IntersectCandidates(result, list, random_),
+                                                random_);
+                    break;
+            }
+        }
+        next = NextQueryWord(rest);
+        if (result.empty() && next.op == qoAnd) return;
+    }
+    if (lookedUp > 1) NormalizeCandidates(result, random_);
+    if (result.empty()) return;
+    const std::size_t count = CandidateCount(result);
+    CandidateTotal += static_cast<std::int64_t>(count);
+
+    const TQueryConditions& conditions = prepared.conditions;
+    std::string line;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t document = CandidateDocument(result, i);
+        const std::string record = DocumentReader.GetDocument(static_cast<std::int32_t>(document));
+        if (record.size() < kShortestRecord) continue;
+
+        const std::size_t length = record.size();
+        const std::string_view path =
+            std::string_view(record).substr(0, length >= kRecordTail ? length - kRecordTail : 0);
+        const std::uint32_t packedDate = DecodeNumber6(std::string_view(record).substr(length - 13, 6));
+        const auto size =
+            static_cast<std::int32_t>(DecodeNumber6(std::string_view(record).substr(length - 7, 6)));
+        const char flag = record[length - 1];
+        if (!IsValidDosDateTime(packedDate)) {
+            throw EInvalidDocumentDate("invalid date in the record of document " +
+                                       std::to_string(document));
+        }
+        const TDosDateTime dos = UnpackDosDateTime(packedDate);
+        const TLocalDateTime date{dos.year, dos.month, dos.day, dos.hour, dos.minute, dos.second};
+
+        if (!conditions.extensions.empty() &&
+            !ExtensionConditionsPass(conditions.extensions, path)) {
+            continue;
+        }
+        if (!conditions.dates.empty() && !DateConditionsPass(conditions.dates, date)) continue;
+        if (!conditions.sizes.empty() && !SizeConditionsPass(conditions.sizes, size)) continue;
+        if (HitCount > HitLimit) return;
+
+        const std::uint8_t rank = CandidateRank(result, i);
+        if ((rank == RankFileName && !FindFileNames) || (rank < RankFileName && !FindContent) ||
+            (rank == RankDirectory && !FindDirectories)) {
+            continue;
+        }
+
+        ++HitCount;
+        line.clear();
+        appendRankKey(line, rank);
+        appendField(line, path);
+        appendField(line, std::to_string(rank));
+        appendField(line, DateTimeText(date, shortDateFormat_, longTimeFormat_));
+        appendField(line, std::to_string(size));
+        appendField(line, IndexName);
+        appendField(line, std::to_string(static_cast<std::int64_t>(document) + 1));
+        appendField(line, std::to_string(IndexNumber + 1));
+        appendField(line, std::string_view(&flag, 1));
+        appendField(line, IndexDirName);
+        appendField(line, IndexInfo.MediumType);
+        hits.Add(line);
+    }
+}
