@@ -39,3 +39,4 @@ int RunDocCommand(std::span<const std::string_view> args);
 int RunFanCommand(std::span<const std::string_view> args);
 int RunContentCommand(std::span<const std::string_view> args);
 int RunSynthCommand(std::span<const std::string_view> args);
+int RunSearchCommand(std::span<const std::string_view> args);

@@ -41,6 +41,13 @@ constexpr TCommand kCommands[] = {
      "1). --paths also writes every stored path to FILE, one per line, for other\n"
      "search tools to index the same catalogue.",
      &RunSynthCommand},
+    {"search", "[--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] INDEX_ROOT QUERY...",
+     "Search every index directory under INDEX_ROOT as the gateway does and print\n"
+     "the hit lines in list order, then the hit count, the candidate total and the\n"
+     "time taken. --level is the matching level (default 2: whole words and\n"
+     "prefixes), --case compares letter case, --limit caps the hits (default 1000),\n"
+     "--kinds picks directories, file names and contents (default dfc).",
+     &RunSearchCommand},
 };
 
 }  // namespace

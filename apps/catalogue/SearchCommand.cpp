@@ -1,0 +1,97 @@
+// catalogue search [--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] INDEX_ROOT QUERY...
+#include <charconv>
+#include <chrono>
+#include <cinttypes>
+#include <clocale>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "Command.h"
+#include "query/HitList.h"
+#include "query/SearchLevel.h"
+#include "query/TIndexerFinder.h"
+
+namespace {
+
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+int RunSearchCommand(std::span<const std::string_view> args) {
+    int level = 2;
+    bool caseSensitive = false;
+    std::int64_t limit = 1000;
+    TCandidateKinds kinds;
+    std::optional<std::string> root;
+    std::string query;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (root || !arg.starts_with("--")) {
+            if (!root) {
+                root = std::string(arg);
+            } else {
+                if (!query.empty()) query += ' ';
+                query += arg;
+            }
+            continue;
+        }
+        if (arg == "--case") {
+            caseSensitive = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) return UsageError("option " + std::string(arg) + " needs a value");
+        const std::string_view value = args[++i];
+        const auto bad = [&] {
+            return UsageError("bad value '" + std::string(value) + "' for " + std::string(arg));
+        };
+        if (arg == "--level") {
+            const auto number = ParseInteger(value);
+            if (!number || *number < 0 || *number > 3) return bad();
+            level = static_cast<int>(*number);
+        } else if (arg == "--limit") {
+            const auto number = ParseInteger(value);
+            if (!number || *number < 0) return bad();
+            limit = *number;
+        } else if (arg == "--kinds") {
+            if (value.find_first_not_of("dfc") != std::string_view::npos) return bad();
+            kinds = {value.find('f') != std::string_view::npos,
+                     value.find('c') != std::string_view::npos,
+                     value.find('d') != std::string_view::npos};
+        } else {
+            return UsageError("unexpected argument '" + std::string(arg) + "' for search");
+        }
+    }
+    if (!root || query.empty()) return UsageError("search needs INDEX_ROOT and a query");
+    if (!root->ends_with('/')) *root += '/';
+
+    std::setlocale(LC_ALL, "");
+    const auto start = std::chrono::steady_clock::now();
+    TIndexerFinder finder;
+    finder.SetIndexRoot(*root, 3);
+    finder.HitLimit = limit;
+    finder.CaseSensitive = caseSensitive;
+    const TSearchLevel modes = SearchLevelModes(level);
+    finder.PrefixMatch = modes.prefixMatch;
+    finder.TotalSearch = modes.totalSearch;
+    finder.FindFileNames = kinds.fileNames;
+    finder.FindContent = kinds.content;
+    finder.FindDirectories = kinds.directories;
+    THitList hits;
+    finder.Search(query, hits);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    for (const std::string& line : hits.Lines()) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    std::printf("%zu hits, %" PRId64 " candidates, %.6f s\n", hits.Count(), finder.CandidateTotal,
+                seconds);
+    return kExitOk;
+}
