@@ -85,8 +85,16 @@ void TIndexerFinder::OpenIndex(const std::string& dir, int keyWidth) {
 
 void TIndexerFinder::ResetReaders() {
     KeywordReader.LoadLetterTable();
+    // Loading these two tables never fails, so it waits until a word has found a
+    // keyword: most indexes of a rare word's search never need them.
+    listTablesLoaded_ = false;
+}
+
+void TIndexerFinder::loadListTables() {
+    if (listTablesLoaded_) return;
     DocumentReader.LoadBlockTable();
     FanReader.LoadBlockTable();
+    listTablesLoaded_ = true;
 }
 
 void TIndexerFinder::Search(const std::string& query, THitList& hits) {
@@ -162,6 +170,8 @@ TCandidateList TIndexerFinder::LookupWordTotal(const std::string& word) {
 
 TCandidateList TIndexerFinder::collectCandidates(const std::vector<std::int32_t>& numbers) {
     TCandidateList result;
+    if (numbers.empty()) return result;
+    loadListTables();
     for (const std::int32_t number : numbers) {
         result += FanReader.GetOccurrences(number);
         if (result.size() > CandidateLimit) break;
@@ -213,6 +223,7 @@ void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
     const std::size_t count = CandidateCount(result);
     CandidateTotal += static_cast<std::int64_t>(count);
 
+    loadListTables();
     const TQueryConditions& conditions = prepared.conditions;
     std::string line;
     for (std::size_t i = 0; i < count; ++i) {

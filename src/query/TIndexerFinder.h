@@ -68,8 +68,10 @@ class TIndexerFinder {
     // The fan lists of the keyword numbers, appended until past CandidateLimit,
     // then passed through the kind filter.
     TCandidateList collectCandidates(const std::vector<std::int32_t>& numbers);
+    void loadListTables();
 
     TCandidateRandom random_;
     std::string shortDateFormat_;
     std::string longTimeFormat_;
+    bool listTablesLoaded_ = false;
 };
