@@ -1,0 +1,69 @@
+#include "shell/EventLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+void TLogPane::Add(std::string_view message) {
+    for (;;) {
+        const std::size_t end = message.find_first_of("\r\n");
+        const std::string_view line = message.substr(0, end);
+        lines_.emplace_back(line);
+        if (sink_) sink_(line);
+        if (end == std::string_view::npos) break;
+        const bool crlf =
+            message[end] == '\r' && end + 1 < message.size() && message[end + 1] == '\n';
+        message.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    ++revision_;
+}
+
+void TLogPane::Clear() {
+    lines_.clear();
+    ++revision_;
+}
+
+std::string FormatLogRecord(const std::tm& localTime, std::string_view message) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d    ", localTime.tm_mday,
+                  localTime.tm_mon + 1, localTime.tm_year + 1900, localTime.tm_hour,
+                  localTime.tm_min, localTime.tm_sec);
+    std::string record(stamp);
+    record.append(message);
+    record.append("\r\n");
+    return record;
+}
+
+void AppendLogRecord(const std::string& fileName, std::string_view message) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return;
+    const std::string record = FormatLogRecord(local, message);
+    const int fd = ::open(fileName.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) return;
+    std::size_t done = 0;
+    while (done < record.size()) {
+        const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+void TEventLog::ConsoleLog(std::string_view message) {
+    if (settings_.LOGFILE.empty()) return;
+    if (pane_.LineCount() > kPaneLineCap) pane_.Clear();
+    pane_.Add(message);
+    if (settings_.LOGENABLED) AppendLogRecord(settings_.LOGFILE, message);
+}
+
+void TEventLog::RequestLog(std::string_view message, bool logEnabled) {
+    if (settings_.LOGFILE.empty()) return;
+    if (pane_.LineCount() > kPaneLineLimit) pane_.Clear();
+    pane_.Add(message);
+    if (logEnabled) AppendLogRecord(settings_.LOGFILE, message);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The event log: the console's log pane and the time-stamped log file. Used on
+// the main thread only; other threads reach it through the main-thread queue.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shell/GatewaySettings.h"
+
+// The lines shown in the console's log pane, oldest first.
+class TLogPane {
+  public:
+    using LineSink = std::function<void(std::string_view line)>;
+
+    // Every line added from now on is also handed to `sink` (the headless echo).
+    void SetLineSink(LineSink sink) { sink_ = std::move(sink); }
+
+    // Adds `message` as one line, or as several when it holds line breaks (CR LF,
+    // LF or CR; a break at the end gives a last, empty line).
+    void Add(std::string_view message);
+    // Removes every line at once.
+    void Clear();
+
+    std::size_t LineCount() const { return lines_.size(); }
+    const std::deque<std::string>& Lines() const { return lines_; }
+    // Changes whenever the lines change, so a view redraws once for many lines.
+    std::uint64_t Revision() const { return revision_; }
+
+  private:
+    std::deque<std::string> lines_;
+    std::uint64_t revision_ = 0;
+    LineSink sink_;
+};
+
+// One log-file record: "DD.MM.YYYY HH:NN:SS", four blanks, the message unchanged
+// (its own line breaks included), CR LF.
+std::string FormatLogRecord(const std::tm& localTime, std::string_view message);
+
+// Appends the record of `message`, stamped with the current local time, to
+// `fileName`, creating the file when needed; opened and closed for this one
+// record. Failures are swallowed: the record is lost.
+void AppendLogRecord(const std::string& fileName, std::string_view message);
+
+class TEventLog {
+  public:
+    // The console log clears the pane wholesale once it holds more than this.
+    static constexpr std::size_t kPaneLineCap = 5000;
+    // Request lines alone never clear the pane below this, so a busy server
+    // without console lines cannot grow it without bound.
+    static constexpr std::size_t kPaneLineLimit = 20000;
+
+    // `settings` (LOGFILE, LOGENABLED) and `pane` must outlive the log.
+    TEventLog(const TGatewaySettings& settings, TLogPane& pane)
+        : settings_(settings), pane_(pane) {}
+
+    // Lines of the console, the allow-list loader and the acceptor.
+    void ConsoleLog(std::string_view message);
+    // Lines of a request thread; `logEnabled` is its copy of LOGENABLED.
+    void RequestLog(std::string_view message, bool logEnabled);
+    // Straight into the pane: no file record, no cap test (the start failure line).
+    void PaneOnly(std::string_view message) { pane_.Add(message); }
+
+  private:
+    const TGatewaySettings& settings_;
+    TLogPane& pane_;
+};

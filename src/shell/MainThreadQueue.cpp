@@ -1,0 +1,74 @@
+#include "shell/MainThreadQueue.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+
+TMainThreadQueue::TMainThreadQueue() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (wakeFd_ < 0) throw std::runtime_error("eventfd failed");
+}
+
+TMainThreadQueue::~TMainThreadQueue() {
+    ::close(wakeFd_);
+}
+
+void TMainThreadQueue::Call(const std::function<void()>& call) {
+    Pending pending;
+    pending.call = &call;
+    std::unique_lock lock(mutex_);
+    if (closed_) return;
+    queue_.push_back(&pending);
+    if (!signalled_) {
+        // One wake per batch: the loop drains everything that arrives before it
+        // clears the flag.
+        signalled_ = true;
+        const std::uint64_t one = 1;
+        while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+    pending.doneChanged.wait(lock, [&] { return pending.done; });
+    if (pending.error) std::rethrow_exception(pending.error);
+}
+
+std::size_t TMainThreadQueue::Drain() {
+    {
+        std::lock_guard lock(mutex_);
+        batch_.assign(queue_.begin(), queue_.end());
+        queue_.clear();
+        signalled_ = false;
+        std::uint64_t count = 0;
+        while (::read(wakeFd_, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+    }
+    for (Pending* pending : batch_) {
+        try {
+            (*pending->call)();
+        } catch (...) {
+            pending->error = std::current_exception();
+        }
+        // Notified under the lock: the caller cannot return and free `pending`
+        // before the lock is released.
+        std::lock_guard lock(mutex_);
+        pending->done = true;
+        pending->doneChanged.notify_one();
+    }
+    const std::size_t ran = batch_.size();
+    batch_.clear();
+    return ran;
+}
+
+void TMainThreadQueue::Close() {
+    while (Drain() != 0) {
+    }
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    // Anyone who queued between the last drain and now is let go unserved.
+    for (Pending* pending : queue_) {
+        pending->done = true;
+        pending->doneChanged.notify_one();
+    }
+    queue_.clear();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Hands calls from worker threads to the main thread and blocks each caller
+// until its call has run there. The main thread's loop waits on WakeFd() and
+// runs everything queued at each wake; each caller is released as soon as its
+// own call is done.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class TMainThreadQueue {
+  public:
+    TMainThreadQueue();
+    ~TMainThreadQueue();
+    TMainThreadQueue(const TMainThreadQueue&) = delete;
+    TMainThreadQueue& operator=(const TMainThreadQueue&) = delete;
+
+    // Queues `call` for the main thread and waits until it has run; an exception
+    // it throws is rethrown here. Once the queue is closed, returns at once
+    // without running it. Never call it from the main thread.
+    void Call(const std::function<void()>& call);
+
+    // Main thread: runs every call queued so far, in arrival order, and returns how
+    // many ran.
+    std::size_t Drain();
+
+    // Readable while calls are waiting (an eventfd); for poll().
+    int WakeFd() const { return wakeFd_; }
+
+    // Main thread, when its loop ends: runs what is queued, then turns every later
+    // Call into a no-op, so threads still running never wait for a loop that is gone.
+    void Close();
+
+  private:
+    struct Pending {
+        const std::function<void()>* call;
+        std::exception_ptr error;
+        bool done = false;
+        std::condition_variable doneChanged;
+    };
+
+    std::mutex mutex_;
+    std::deque<Pending*> queue_;
+    bool closed_ = false;
+    bool signalled_ = false;
+    int wakeFd_ = -1;
+    std::vector<Pending*> batch_;  // main thread only
+};

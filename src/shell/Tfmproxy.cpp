@@ -1,0 +1,123 @@
+#include "shell/Tfmproxy.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "shell/ProgramPaths.h"
+#include "shell/SettingsLoader.h"
+
+namespace {
+
+// POSIX sockets have no version, description or status of their own to report.
+constexpr std::string_view kSocketDescription = "POSIX sockets";
+constexpr std::string_view kSocketStatus = "Running";
+
+std::string bit(bool on) {
+    return on ? "1" : "0";
+}
+
+}  // namespace
+
+bool IsMinimizeParameter(std::string_view argument) {
+    if (argument.size() < 3) return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const char c = argument[i];
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (upper != "MIN"[i]) return false;
+    }
+    return true;
+}
+
+bool HasMinimizeParameter(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != nullptr && IsMinimizeParameter(argv[i])) return true;
+    }
+    return false;
+}
+
+Tfmproxy::Tfmproxy(TGatewaySettings& settings, TEventLog& log, TIpAllowList& allowList,
+                   TServiceControl& service, std::string programDirectory,
+                   std::string executablePath, WaitFunction wait)
+    : settings_(settings),
+      log_(log),
+      allowList_(allowList),
+      service_(service),
+      programDirectory_(std::move(programDirectory)),
+      executablePath_(std::move(executablePath)),
+      wait_(std::move(wait)) {}
+
+void Tfmproxy::Timer1Timer() {
+    if (!timer1Enabled_) return;
+    timer1Enabled_ = false;
+    btnStartClick();
+}
+
+void Tfmproxy::btnStartClick() {
+    StartSequence();
+    controls_ = {.btnStart = false, .btnStop = true, .Start1 = false, .Stop1 = true};
+}
+
+void Tfmproxy::btnStopClick() {
+    StopSequence();
+    controls_ = {.btnStart = true, .btnStop = false, .Start1 = true, .Stop1 = false};
+}
+
+void Tfmproxy::Exit1Click() {
+    btnStopClick();
+    closeRequested_ = true;
+}
+
+void Tfmproxy::FormDestroy() {
+    StopSequence();
+}
+
+void Tfmproxy::loadAndStart() {
+    LoadGatewaySettings(settings_, programDirectory_);
+    if (settings_.CDROM_MODE) settings_.CdromDriveLetter = CdromDriveLetterOf(executablePath_);
+
+    std::error_code ignored;
+    std::filesystem::create_directories(AddTrailingBackslash(programDirectory_) + "CACHE", ignored);
+
+    log_.ConsoleLog("Start");
+    log_.ConsoleLog("Version: " + std::string(kGatewayVersion));
+    log_.ConsoleLog("Socket  Version : 2.2");
+    log_.ConsoleLog("Description     : " + std::string(kSocketDescription));
+    log_.ConsoleLog("SystemStatus    : " + std::string(kSocketStatus));
+    log_.ConsoleLog("port    : " + std::to_string(settings_.HTTP_PORT));
+    log_.ConsoleLog("InBuff      : " + std::to_string(settings_.RECEIVING_BUFFER));
+    log_.ConsoleLog("Loging      : " + bit(settings_.LOGENABLED));
+    log_.ConsoleLog("IpFiltering : " + bit(settings_.IPFENABLED));
+    log_.ConsoleLog("Caching     : " + bit(settings_.ENABLECACHE));
+
+    service_.ClearListener();
+    if (settings_.IPFENABLED) {
+        if (const auto listText = allowList_.LoadOnce(settings_.IPFILTER)) {
+            log_.ConsoleLog(*listText);
+        }
+    }
+    service_.StartListener();
+}
+
+void Tfmproxy::StartSequence() {
+    try {
+        loadAndStart();
+    } catch (const std::exception& e) {
+        log_.PaneOnly("Error - Start : " + std::string(e.what()));
+    } catch (...) {
+        log_.PaneOnly("Error - Start : unknown failure");
+    }
+}
+
+void Tfmproxy::StopSequence() {
+    if (!service_.HasListener()) return;
+    try {
+        log_.ConsoleLog("Closing all connection ...");
+        service_.StopListener();
+        if (wait_) wait_(kStopPause);
+        log_.ConsoleLog("Stop.");
+    } catch (const std::exception& e) {
+        log_.PaneOnly("Error - Stop: " + std::string(e.what()));
+    } catch (...) {
+        log_.PaneOnly("Error - Stop: unknown failure");
+    }
+}

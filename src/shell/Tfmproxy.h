@@ -1,0 +1,75 @@
+#pragma once
+// The server console's logic, apart from any drawing: the start and stop
+// sequences, the auto-start, and the enabled states of the START and STOP
+// buttons and menu items. Handlers keep the names of the console window's
+// design; all of them run on the main thread.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shell/EventLog.h"
+#include "shell/GatewaySettings.h"
+#include "shell/IpAllowList.h"
+#include "shell/ServiceControl.h"
+
+// True when `argument`'s first three characters, upper-cased, are "MIN".
+bool IsMinimizeParameter(std::string_view argument);
+// True when one of argv[1..argc-1] is a minimise parameter.
+bool HasMinimizeParameter(int argc, const char* const* argv);
+
+inline constexpr std::string_view kConsoleCaption = "HTTP Mirelund server";
+inline constexpr std::string_view kGatewayVersion = "0.81";
+
+struct TConsoleControls {
+    bool btnStart = true;
+    bool btnStop = false;
+    bool Start1 = true;
+    bool Stop1 = false;
+};
+
+class Tfmproxy {
+  public:
+    using WaitFunction = std::function<void(std::chrono::milliseconds)>;
+
+    // Everything given must outlive the console. `wait` is the stop sequence's
+    // pause; the program's loop keeps serving worker threads' calls meanwhile.
+    Tfmproxy(TGatewaySettings& settings, TEventLog& log, TIpAllowList& allowList,
+             TServiceControl& service, std::string programDirectory, std::string executablePath,
+             WaitFunction wait);
+
+    // The auto-start, 20 ms after the console exists: runs once.
+    void Timer1Timer();
+    void btnStartClick();
+    void btnStopClick();
+    void Start1Click() { btnStartClick(); }
+    void Stop1Click() { btnStopClick(); }
+    // STOP, then the console closes (CloseRequested); the loop then calls FormDestroy.
+    void Exit1Click();
+    // The console goes away: the stop sequence.
+    void FormDestroy();
+
+    void StartSequence();
+    void StopSequence();
+
+    const TConsoleControls& Controls() const { return controls_; }
+    bool Timer1Enabled() const { return timer1Enabled_; }
+    bool CloseRequested() const { return closeRequested_; }
+
+    static constexpr std::chrono::milliseconds kStopPause{500};
+
+  private:
+    void loadAndStart();
+
+    TGatewaySettings& settings_;
+    TEventLog& log_;
+    TIpAllowList& allowList_;
+    TServiceControl& service_;
+    std::string programDirectory_;
+    std::string executablePath_;
+    WaitFunction wait_;
+    TConsoleControls controls_;
+    bool timer1Enabled_ = true;
+    bool closeRequested_ = false;
+};
