@@ -1,0 +1,96 @@
+// The hand-over of calls from worker threads to the main thread.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "shell/MainThreadQueue.h"
+
+namespace {
+
+// Serves `queue` on the calling thread until `done` is set, then once more.
+void serve(TMainThreadQueue& queue, const std::atomic<bool>& done) {
+    while (!done) {
+        pollfd fd{queue.WakeFd(), POLLIN, 0};
+        ::poll(&fd, 1, 10);
+        queue.Drain();
+    }
+    queue.Drain();
+}
+
+TEST(MainThreadQueue, ManyThreadsLoseNothingAndKeepTheirOrder) {
+    constexpr int kThreads = 16, kCalls = 2000;
+    TMainThreadQueue queue;
+    std::vector<std::pair<int, int>> received;  // touched by the serving thread only
+    std::atomic<bool> foreignThread = false;
+    const auto mainId = std::this_thread::get_id();
+
+    std::vector<std::thread> workers;
+    std::atomic<int> finished = 0;
+    std::atomic<bool> done = false;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kCalls; ++i) {
+                queue.Call([&, t, i] {
+                    if (std::this_thread::get_id() != mainId) foreignThread = true;
+                    received.emplace_back(t, i);
+                });
+            }
+            if (++finished == kThreads) done = true;
+        });
+    }
+    serve(queue, done);
+    for (auto& w : workers) w.join();
+
+    EXPECT_FALSE(foreignThread);
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(kThreads * kCalls));
+    std::vector<int> next(kThreads, 0);
+    for (const auto& [t, i] : received) {
+        ASSERT_EQ(i, next[t]) << "thread " << t;
+        ++next[t];
+    }
+}
+
+TEST(MainThreadQueue, CallerWaitsForItsCallAndGetsItsException) {
+    TMainThreadQueue queue;
+    std::atomic<bool> done = false;
+    bool ran = false;
+    bool sawRun = false;
+    std::string error;
+    std::thread worker([&] {
+        queue.Call([&] { ran = true; });
+        sawRun = ran;  // the call has completed before Call returns
+        try {
+            queue.Call([] { throw std::runtime_error("refused"); });
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        done = true;
+    });
+    serve(queue, done);
+    worker.join();
+    EXPECT_TRUE(sawRun);
+    EXPECT_EQ(error, "refused");
+}
+
+TEST(MainThreadQueue, CloseRunsWhatIsQueuedAndReleasesLaterCallers) {
+    TMainThreadQueue queue;
+    std::atomic<int> ran = 0;
+    std::thread early([&] { queue.Call([&] { ++ran; }); });
+    while (true) {  // wait until the call is queued
+        pollfd fd{queue.WakeFd(), POLLIN, 0};
+        if (::poll(&fd, 1, 1000) > 0) break;
+    }
+    queue.Close();
+    early.join();
+    EXPECT_EQ(ran, 1);
+
+    std::thread late([&] { queue.Call([&] { ++ran; }); });
+    late.join();  // returns without anyone serving it
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
