@@ -1,0 +1,92 @@
+#include "http/Connection.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+timeval toTimeval(std::chrono::milliseconds timeout) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    return tv;
+}
+
+bool peerAddress(int handle, sockaddr_in& address) {
+    socklen_t length = sizeof address;
+    return ::getpeername(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+           address.sin_family == AF_INET;
+}
+
+}  // namespace
+
+TConnection::~TConnection() {
+    if (handle_ >= 0) ::close(handle_);
+}
+
+void TConnection::SetSendTimeout(std::chrono::milliseconds timeout) {
+    const timeval tv = toTimeval(timeout);
+    ::setsockopt(handle_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool TConnection::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(handle_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+std::string TConnection::PeerAddress() const {
+    sockaddr_in address{};
+    if (!peerAddress(handle_, address)) return {};
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) == nullptr) return {};
+    return text;
+}
+
+std::string TConnection::PeerName() const {
+    sockaddr_in address{};
+    if (!peerAddress(handle_, address)) return {};
+    char host[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host,
+                      sizeof host, nullptr, 0, NI_NAMEREQD) != 0) {
+        return {};
+    }
+    return host;
+}
+
+bool TConnection::HasPendingInput() const {
+    char byte;
+    return ::recv(handle_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+void TConnection::FinishSending(std::size_t maxBytes, std::chrono::milliseconds timeout) {
+    ::shutdown(handle_, SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buffer[4096];
+    std::size_t drained = 0;
+    while (drained < maxBytes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd wait{handle_, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t got = ::recv(handle_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (got <= 0) break;
+        drained += static_cast<std::size_t>(got);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// One accepted TCP connection, owned by its request thread: sending whole
+// responses, the peer's identity and the close.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+class TConnection {
+  public:
+    // Takes ownership of the socket `handle`.
+    explicit TConnection(int handle) : handle_(handle) {}
+    // Closes the socket.
+    ~TConnection();
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    int Handle() const { return handle_; }
+
+    // Bounds every later send: a client that stops reading cannot hold the thread.
+    void SetSendTimeout(std::chrono::milliseconds timeout);
+
+    // Sends all of `bytes` (several sends when the socket takes part at a time),
+    // never raising SIGPIPE. False when the socket refused: the peer is gone, or
+    // the send time-out passed.
+    bool Send(std::string_view bytes);
+
+    // The peer's IPv4 address in dotted-decimal form; empty when unknown.
+    std::string PeerAddress() const;
+    // The peer's host name by reverse lookup; empty when it has none.
+    std::string PeerName() const;
+
+    // True when received bytes wait unread.
+    bool HasPendingInput() const;
+
+    // Ends the sending side, then reads and drops what the client still sends,
+    // until it closes, `maxBytes` arrived or `timeout` passed in all; closing with
+    // unread input would reset the connection and could lose the answer before
+    // the client reads it.
+    void FinishSending(std::size_t maxBytes, std::chrono::milliseconds timeout);
+
+  private:
+    int handle_;
+};

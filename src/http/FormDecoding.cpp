@@ -1,0 +1,115 @@
+#include "http/FormDecoding.h"
+
+#include <limits>
+
+#include "query/AsciiCase.h"
+
+namespace {
+
+int hexDigit(char c) {
+    if (AsciiIsDigit(c)) return c - '0';
+    const char upper = AsciiToUpper(c);
+    if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
+    return -1;
+}
+
+bool contains(std::string_view text, std::string_view word) {
+    return text.find(word) != std::string_view::npos;
+}
+
+bool isChecked(std::string_view value) {
+    return AsciiUpperCase(value) == "CHECKED";
+}
+
+}  // namespace
+
+std::array<std::string_view, kSearchFormFields> SplitFormFields(std::string_view query) {
+    std::array<std::string_view, kSearchFormFields> fields{};
+    // The appended '&' ends the last field; it is never part of one.
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < kSearchFormFields && start <= query.size(); ++k) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string_view::npos) end = query.size();
+        std::size_t from = start;
+        if (k == 1 && !query.empty() && query.front() == '&') from = 0;
+        fields[k] = query.substr(from, end - from);
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string_view FormFieldValue(std::string_view field) {
+    const std::size_t equals = field.find('=');
+    return equals == std::string_view::npos ? field : field.substr(equals + 1);
+}
+
+std::string DecodeFormValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < value.size() && hexDigit(value[i + 1]) >= 0 &&
+                   hexDigit(value[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(value[i + 1]) * 16 + hexDigit(value[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::int32_t FormInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    }
+    if (i == text.size()) return 0;
+    const std::int64_t limit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + negative;
+    std::int64_t number = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0 || digit >= base) return 0;
+        number = number * base + digit;
+        if (number > limit) return 0;
+    }
+    return static_cast<std::int32_t>(negative ? -number : number);
+}
+
+TSearchForm ParseSearchForm(std::string_view query, bool isPost) {
+    TSearchForm form;
+    for (const std::string_view field : SplitFormFields(query)) {
+        if (field.empty()) continue;
+        std::string text(field);
+        if (contains(text, "querytext")) {
+            text = DecodeFormValue(FormFieldValue(text));
+            form.querytext = text;
+        }
+        if (contains(text, "startitem")) {
+            text = std::string(FormFieldValue(text));
+            form.startitem = FormInteger(text);
+        }
+        if (isPost) form.startitem = 0;
+        if (contains(text, "extension")) {
+            text = DecodeFormValue(FormFieldValue(text));
+            form.extension = text;
+        }
+        const auto checkbox = [&text](std::string_view name, bool& flag) {
+            if (!contains(text, name)) return;
+            text = DecodeFormValue(FormFieldValue(text));
+            flag = isChecked(text);
+        };
+        checkbox("casesensitive", form.casesensitive);
+        checkbox("searchdir", form.searchdir);
+        checkbox("searchfilename", form.searchfilename);
+        checkbox("searchfilecontent", form.searchfilecontent);
+    }
+    return form;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The one call from a request thread into the search pages: a search form in, a
+// finished result page out (empty when no page could be built). Failures throw.
+
+#include <functional>
+#include <string>
+
+#include "http/FormDecoding.h"
+#include "shell/GatewaySettings.h"
+
+using TResultPageBuilder =
+    std::function<std::string(const TSearchForm& form, const TGatewaySettings& settings)>;
+
+// The production builder: one TSimpleFinder per call, prepared, asked for the
+// page and always released.
+std::string BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings);

@@ -1,0 +1,26 @@
+#include "http/LogText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(LogText, ControlCharactersBecomeHexEscapes) {
+    using namespace std::string_literals;
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"/index.html", "/index.html"},
+        {"/a\r\nConnect: socket [1]", "/a\\x0D\\x0AConnect: socket [1]"},
+        {"\x00\x1f\x7f"s, "\\x00\\x1F\\x7F"},
+        {"tab\there", "tab\\x09here"},
+        // Blanks, backslashes and bytes above 7F (UTF-8) pass through.
+        {"a b\\x\xc3\xa9", "a b\\x\xc3\xa9"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeForLog(c.in), c.out) << c.in;
+}
+
+}  // namespace
