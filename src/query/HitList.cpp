@@ -1,6 +1,7 @@
 #include "query/HitList.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "query/AsciiCase.h"
 
@@ -16,10 +17,33 @@ int CompareHitLines(std::string_view a, std::string_view b) {
 }
 
 bool THitList::Add(std::string line) {
-    const auto at = std::lower_bound(
-        lines_.begin(), lines_.end(), line,
-        [](const std::string& x, const std::string& y) { return CompareHitLines(x, y) < 0; });
-    if (at != lines_.end() && CompareHitLines(*at, line) == 0) return false;
-    lines_.insert(at, std::move(line));
-    return true;
+    const bool added = lines_.insert(std::move(line)).second;
+    if (added) indexValid_ = false;
+    return added;
+}
+
+void THitList::DeleteLast() {
+    if (lines_.empty()) return;
+    lines_.erase(std::prev(lines_.end()));
+    if (indexValid_ && !index_.empty()) index_.pop_back();
+}
+
+void THitList::Clear() {
+    lines_.clear();
+    index_.clear();
+    indexValid_ = true;
+}
+
+const std::string& THitList::operator[](std::size_t i) const {
+    if (!indexValid_) {
+        index_.clear();
+        index_.reserve(lines_.size());
+        for (const std::string& line : lines_) index_.push_back(&line);
+        indexValid_ = true;
+    }
+    return *index_[i];
+}
+
+std::vector<std::string> THitList::Lines() const {
+    return {lines_.begin(), lines_.end()};
 }

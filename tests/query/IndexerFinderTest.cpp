@@ -297,4 +297,11 @@ TEST(HitList, SortedIgnoringCaseWithoutDuplicates) {
     EXPECT_FALSE(hits.Add("00100B|"));
     EXPECT_TRUE(hits.Add("00100a|x"));
     EXPECT_EQ(hits.Lines(), (Strings{"00007z|", "00100A|", "00100a|x", "00100b|"}));
+    EXPECT_EQ(hits[1], "00100A|");
+    hits.DeleteLast();
+    EXPECT_EQ(hits.Count(), 3u);
+    EXPECT_EQ(hits[2], "00100a|x");
+    EXPECT_TRUE(hits.Add("00001|"));
+    EXPECT_EQ(hits[0], "00001|");
+    EXPECT_EQ(hits[3], "00100a|x");
 }
