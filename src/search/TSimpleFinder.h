@@ -46,5 +46,10 @@ class TSimpleFinder {
     std::int64_t StartItem = 0;
 
   private:
+    // The search with its automatic broadening, into Hits.
+    void runSearch();
+    // The template filled with Hits; empty when the template is missing or empty.
+    std::string fillPage();
+
     const TGatewaySettings& settings_;
 };

@@ -1,0 +1,41 @@
+#pragma once
+// Content extracts in result rows: fetched from the index directory's IDX_CON.IDX,
+// turned into text that shows as plain text in the page, cut, and with the query
+// words marked in bold.
+//
+// Markup safety: a prepared extract never holds '<' or '>' (plain text has them
+// as &lt; and &gt;, HTML loses its tags), so catalogue data cannot open an
+// element; HighlightWords adds only <b> and </b>.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "search/HitFields.h"
+
+// The length used when MAX_CONTENT_LENGTH is 0.
+inline constexpr std::int32_t kDefaultContentLength = 500;
+
+// The raw extract of a hit: the record "document number" (field 6, minus 1) of
+// IDX_CON.IDX in the hit's index directory (field 9) under `indexRoot`. Empty when
+// there is none or anything fails; never throws.
+std::string FetchExtract(const std::string& indexRoot, const THitFields& hit);
+
+// Entities first (&nbsp; &amp; &lt; &gt; &quot;, in this order, any letter case),
+// then every tag dropped by depth counting: '<' opens, '>' closes, and text is kept
+// only at depth 0 or below. A decoded "<" therefore opens a tag as a real one does.
+std::string HtmlToText(std::string_view text);
+
+// Prepares a raw extract and cuts it to `maxContentLength` bytes (0 counts as 500,
+// a negative length gives ""). An HTML document (one holding "<HTML>" in any case)
+// goes through HtmlToText and loses its runs of blank lines; any other text has
+// each LF turned into a blank and '<', '>' into &lt;, &gt;. The cut counts the
+// prepared text, so it may split an entity.
+std::string PrepareExtract(std::string_view extract, std::int32_t maxContentLength);
+
+// Marks every blank-separated piece of `queryText` in the extract: each match
+// (ASCII case folded, '?' matching any byte) goes between <b> and </b>, the
+// pieces one after another over the text as marked so far. Marking stops once
+// the text has grown far beyond the extract or the scanning work passes a
+// budget, so a hostile query cannot blow an extract up.
+std::string HighlightWords(std::string_view extract, std::string_view queryText);

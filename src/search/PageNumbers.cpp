@@ -1,0 +1,64 @@
+#include "search/PageNumbers.h"
+
+#include <limits>
+
+#include "query/AsciiCase.h"
+#include "query/LocaleFormat.h"
+
+namespace {
+
+// `digits` with `separator` before every group of three counted from the right,
+// the leftmost group excepted.
+std::string groupByThrees(const std::string& digits, std::string_view separator) {
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 * separator.size());
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseDecimal(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    // Accumulated as a negative number, which reaches the minimum of int64.
+    std::int64_t value = 0;
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    for (const char c : text) {
+        if (!AsciiIsDigit(c)) return std::nullopt;
+        const int digit = c - '0';
+        if (value < (kMin + digit) / 10) return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative) return value;
+    if (value == kMin) return std::nullopt;
+    return -value;
+}
+
+std::string FormatSearchTime(std::int64_t milliseconds) {
+    if (milliseconds < 0) milliseconds = 0;
+    const std::string whole = std::to_string(milliseconds / 1000);
+    std::string fraction = std::to_string(milliseconds % 1000);
+    fraction.insert(0, 3 - fraction.size(), '0');
+    std::string out;
+    if (whole.size() > 3) {
+        out = whole.substr(0, whole.size() - 3) + " " + whole.substr(whole.size() - 3);
+    } else {
+        out = whole;
+    }
+    return out + DecimalSeparator() + fraction;
+}
+
+std::string GroupDigits(std::int64_t value) {
+    std::string digits = std::to_string(value);
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    return (negative ? "-" : "") + groupByThrees(digits, ThousandSeparator());
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Small catalogues and hand-made hit lines for the search page tests.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/CatalogueWriter.h"
+#include "catalogue/IndexInfo.h"
+#include "indexfiles/DosDateTime.h"
+#include "query/CandidateList.h"
+
+struct TTestDoc {
+    std::string path{};
+    std::vector<std::pair<std::string, std::uint8_t>> keywords{};
+    std::string extract{};
+    std::uint32_t size = 1234;
+    std::uint32_t dosDateTime = PackDosDateTime(2003, 4, 5, 0, 0, 0);
+    char flag = 'F';
+};
+
+// One index directory holding `docs`, document numbers in their order.
+inline void WriteTestIndex(const std::filesystem::path& dir, const std::vector<TTestDoc>& docs,
+                           const std::string& indexName = "Disk") {
+    TIndexInfo info;
+    info.IndexName = indexName;
+    info.MediumType = "CD";
+    TCatalogueWriter writer(dir, info);
+    for (const TTestDoc& doc : docs) {
+        std::vector<TKeywordOccurrence> keywords;
+        for (const auto& [keyword, rank] : doc.keywords) keywords.push_back({keyword, rank});
+        writer.AddDocument({doc.path, doc.dosDateTime, doc.size, doc.flag, keywords, doc.extract});
+    }
+    writer.Finish();
+}
+
+// A TSearchHit line as the engine writes it.
+struct THitLineSpec {
+    std::string path;
+    std::string rank = "100";
+    std::string date = "05.04.2003";
+    std::string size = "1234";
+    std::string indexName = "Disk";
+    std::string document = "1";  // document number + 1
+    std::string indexDir = "disk1";
+};
+
+inline std::string HitLine(const THitLineSpec& h) {
+    std::string key = h.rank;
+    key.insert(0, key.size() < 5 ? 5 - key.size() : 0, '0');
+    return key.substr(0, 5) + h.path + "|" + h.rank + "|" + h.date + "|" + h.size + "|" +
+           h.indexName + "|" + h.document + "|1|F|" + h.indexDir + "|CD|";
+}
