@@ -16,6 +16,10 @@ TMainThreadQueue::~TMainThreadQueue() {
 }
 
 void TMainThreadQueue::Call(const std::function<void()>& call) {
+    if (std::this_thread::get_id() == mainThread_) {
+        if (!closed_) call();
+        return;
+    }
     Pending pending;
     pending.call = &call;
     std::unique_lock lock(mutex_);

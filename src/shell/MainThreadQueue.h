@@ -10,18 +10,20 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class TMainThreadQueue {
   public:
+    // The thread that creates the queue is its main thread.
     TMainThreadQueue();
     ~TMainThreadQueue();
     TMainThreadQueue(const TMainThreadQueue&) = delete;
     TMainThreadQueue& operator=(const TMainThreadQueue&) = delete;
 
     // Queues `call` for the main thread and waits until it has run; an exception
-    // it throws is rethrown here. Once the queue is closed, returns at once
-    // without running it. Never call it from the main thread.
+    // it throws is rethrown here. On the main thread itself it runs at once. Once
+    // the queue is closed, returns at once without running it.
     void Call(const std::function<void()>& call);
 
     // Main thread: runs every call queued so far, in arrival order, and returns how
@@ -48,5 +50,6 @@ class TMainThreadQueue {
     bool closed_ = false;
     bool signalled_ = false;
     int wakeFd_ = -1;
+    const std::thread::id mainThread_ = std::this_thread::get_id();
     std::vector<Pending*> batch_;  // main thread only
 };

@@ -1,0 +1,40 @@
+// The gateway: the console (full-screen on a terminal, headless otherwise) that
+// starts, stops and restarts the HTTP service.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "AcceptorService.h"
+#include "QueuedGatewayHost.h"
+#include "shell/ConsoleLoop.h"
+#include "shell/EventLog.h"
+#include "shell/GatewaySettings.h"
+#include "shell/IpAllowList.h"
+#include "shell/MainThreadQueue.h"
+#include "shell/ProgramPaths.h"
+#include "shell/Tfmproxy.h"
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    const bool headless = HasMinimizeParameter(argc, argv) || !::isatty(0) || !::isatty(1);
+
+    TGatewaySettings& settings = GatewaySettings();
+    TMainThreadQueue queue;
+    TLogPane pane;
+    TEventLog log(settings, pane);
+    TIpAllowList allowList;
+    TQueuedGatewayHost host(queue, log, allowList);
+    TAcceptorService service(settings, host);
+
+    TConsoleLoop* loop = nullptr;
+    Tfmproxy form(settings, log, allowList, service, ProgramDirectory(), ExecutablePath(),
+                  [&loop](std::chrono::milliseconds pause) { loop->WaitServing(pause); });
+    TConsoleLoop consoleLoop(form, queue, pane, headless);
+    loop = &consoleLoop;
+    const int status = consoleLoop.Run();
+
+    // Request threads may outlive the loop and still hold the host and the
+    // settings: end without destroying anything.
+    std::_Exit(status);
+}

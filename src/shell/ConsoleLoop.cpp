@@ -1,0 +1,156 @@
+#include "shell/ConsoleLoop.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+#include "shell/ButtonBar.h"
+#include "shell/ConsoleScreen.h"
+#include "shell/SignalPipe.h"
+
+namespace {
+
+int millisecondsUntil(std::chrono::steady_clock::time_point when) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// The smaller of two poll time-outs, where -1 means none.
+int earlier(int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return std::min(a, b);
+}
+
+}  // namespace
+
+TConsoleLoop::TConsoleLoop(Tfmproxy& form, TMainThreadQueue& queue, TLogPane& pane, bool headless,
+                           int outputFd)
+    : form_(form), queue_(queue), pane_(pane), headless_(headless), outputFd_(outputFd) {}
+
+TConsoleLoop::~TConsoleLoop() {
+    pane_.SetLineSink(nullptr);
+}
+
+void TConsoleLoop::flushOutput() {
+    std::size_t done = 0;
+    while (done < output_.size()) {
+        const ssize_t n = ::write(outputFd_, output_.data() + done, output_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a closed or broken stdout loses the lines
+        done += static_cast<std::size_t>(n);
+    }
+    output_.clear();
+}
+
+void TConsoleLoop::drawIfDue(bool force) {
+    if (!screen_ || !screen_->NeedsDraw(form_.Controls())) return;
+    const auto now = Clock::now();
+    if (!force && now - lastDraw_ < kRedrawInterval) return;
+    screen_->Draw(form_.Controls());
+    lastDraw_ = now;
+}
+
+void TConsoleLoop::handleSignal(int signalNumber) {
+    if (signalNumber == SIGHUP) {
+        form_.btnStopClick();
+        form_.btnStartClick();
+    } else if (signalNumber == SIGINT || signalNumber == SIGTERM) {
+        form_.Exit1Click();
+    }
+}
+
+void TConsoleLoop::handleInput() {
+    for (const TConsoleAction action : screen_->ReadInput(form_.Controls())) {
+        switch (action) {
+            case TConsoleAction::Start:
+                form_.btnStartClick();
+                break;
+            case TConsoleAction::Stop:
+                form_.btnStopClick();
+                break;
+            case TConsoleAction::Show:
+                screen_->ShowNewest();
+                break;
+            case TConsoleAction::Exit:
+                form_.Exit1Click();
+                break;
+            case TConsoleAction::OpenWeb:
+                OpenLink(std::string(kWebAddress));
+                break;
+            case TConsoleAction::OpenMail:
+                OpenLink("mailto:" + std::string(kMailAddress));
+                break;
+            case TConsoleAction::None:
+                break;
+        }
+        if (form_.CloseRequested()) break;
+    }
+}
+
+void TConsoleLoop::WaitServing(std::chrono::milliseconds pause) {
+    const auto until = Clock::now() + pause;
+    drawIfDue(true);
+    flushOutput();
+    for (int left = millisecondsUntil(until); left > 0; left = millisecondsUntil(until)) {
+        pollfd fd{queue_.WakeFd(), POLLIN, 0};
+        if (::poll(&fd, 1, left) > 0) queue_.Drain();
+        drawIfDue(false);
+        flushOutput();
+    }
+}
+
+int TConsoleLoop::Run() {
+    if (headless_) {
+        pane_.SetLineSink([this](std::string_view line) {
+            output_.append(line);
+            output_.push_back('\n');
+        });
+    } else {
+        screen_ = std::make_unique<TConsoleScreen>(pane_);
+    }
+    // After the screen: curses leaves alone the handlers it finds installed.
+    TSignalPipe& signals = TSignalPipe::Install();
+    const auto autoStart = Clock::now() + kAutoStartDelay;
+
+    while (!form_.CloseRequested() && !terminalGone_) {
+        int timeout = -1;
+        if (form_.Timer1Enabled()) timeout = millisecondsUntil(autoStart);
+        if (screen_ && screen_->NeedsDraw(form_.Controls())) {
+            timeout = earlier(timeout, millisecondsUntil(lastDraw_ + kRedrawInterval));
+        }
+
+        pollfd fds[3] = {{queue_.WakeFd(), POLLIN, 0}, {signals.Fd(), POLLIN, 0}, {0, POLLIN, 0}};
+        const nfds_t count = screen_ ? 3 : 2;
+        const int ready = ::poll(fds, count, timeout);
+        if (ready < 0 && errno != EINTR) break;
+
+        if (ready > 0 && fds[0].revents) queue_.Drain();
+        if (ready > 0 && fds[1].revents) {
+            for (const int s : signals.Take()) {
+                if (!form_.CloseRequested()) handleSignal(s);
+            }
+        }
+        if (screen_) {
+            if (ready > 0 && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+                terminalGone_ = true;
+            } else {
+                handleInput();  // also after an interrupted poll: a resize arrives as a key
+            }
+        }
+        if (form_.Timer1Enabled() && Clock::now() >= autoStart) form_.Timer1Timer();
+        drawIfDue(false);
+        flushOutput();
+    }
+
+    form_.FormDestroy();
+    drawIfDue(true);
+    flushOutput();
+    queue_.Close();
+    screen_.reset();
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The main thread's one loop: serves the worker threads' calls, the signals, the
+// auto-start timer and, on a terminal, the console's keys and drawing. Headless,
+// every line added to the log pane also goes to stdout.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "shell/EventLog.h"
+#include "shell/MainThreadQueue.h"
+#include "shell/Tfmproxy.h"
+
+class TConsoleScreen;
+
+class TConsoleLoop {
+  public:
+    // `headless`: no terminal console; pane lines are echoed to `outputFd`.
+    TConsoleLoop(Tfmproxy& form, TMainThreadQueue& queue, TLogPane& pane, bool headless,
+                 int outputFd = 1);
+    ~TConsoleLoop();
+    TConsoleLoop(const TConsoleLoop&) = delete;
+    TConsoleLoop& operator=(const TConsoleLoop&) = delete;
+
+    // Runs until the console closes (Exit, SIGINT, SIGTERM, or the terminal going
+    // away), then runs the closing stop sequence and closes the queue. Returns the
+    // process's exit status.
+    int Run();
+
+    // Keeps serving the queue (nothing else) for `pause`: the stop sequence's wait.
+    void WaitServing(std::chrono::milliseconds pause);
+
+    static constexpr std::chrono::milliseconds kAutoStartDelay{20};
+    // Least time between two redraws while lines keep arriving.
+    static constexpr std::chrono::milliseconds kRedrawInterval{40};
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    void handleSignal(int signalNumber);
+    void handleInput();
+    void drawIfDue(bool force);
+    void flushOutput();
+
+    Tfmproxy& form_;
+    TMainThreadQueue& queue_;
+    TLogPane& pane_;
+    const bool headless_;
+    const int outputFd_;
+    std::string output_;
+    std::unique_ptr<TConsoleScreen> screen_;
+    Clock::time_point lastDraw_{};
+    bool terminalGone_ = false;
+};
