@@ -8,6 +8,7 @@
 #include "query/TextFind.h"
 #include "search/PageNumbers.h"
 #include "search/PageText.h"
+#include "shell/ProgramPaths.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ constexpr std::size_t kHighlightScanBudget = std::size_t{4} << 20;
 
 constexpr std::string_view kBoldOpen = "<b>";
 constexpr std::string_view kBoldClose = "</b>";
-
-// Until the shell's path helpers are in: '/' appended unless empty or present.
-std::string addTrailingSlash(const std::string& path) {
-    return path.empty() || path.back() == '/' ? path : path + '/';
-}
 
 bool isHtmlDocument(std::string_view extract) {
     constexpr std::string_view kMarker = "<HTML>";
@@ -75,7 +71,7 @@ bool markWord(std::string& text, std::string_view word, std::size_t limit) {
 std::string FetchExtract(const std::string& indexRoot, const THitFields& hit) {
     try {
         const std::string path =
-            addTrailingSlash(addTrailingSlash(indexRoot) + hit.Field(kHitIndexDir)) +
+            AddTrailingBackslash(AddTrailingBackslash(indexRoot) + hit.Field(kHitIndexDir)) +
             kContentFileName;
         const auto number = ParseDecimal(hit.Field(kHitDocument));
         if (!number || *number <= std::numeric_limits<std::int32_t>::min() ||

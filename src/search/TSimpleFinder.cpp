@@ -8,13 +8,9 @@
 #include "search/PageText.h"
 #include "search/ResultPage.h"
 #include "search/SearchLevels.h"
+#include "shell/ProgramPaths.h"
 
 namespace {
-
-// Until the shell's path helpers are in: '/' appended unless empty or present.
-std::string addTrailingSlash(const std::string& path) {
-    return path.empty() || path.back() == '/' ? path : path + '/';
-}
 
 constexpr char kResultTemplateName[] = "Result.html";
 // Bytes of a document number in the index files.
@@ -26,8 +22,8 @@ TSimpleFinder::TSimpleFinder(const TGatewaySettings& settings) : settings_(setti
 
 void TSimpleFinder::Prepare() {
     Finder = std::make_unique<TIndexerFinder>();
-    IndexRoot = addTrailingSlash(settings_.INDEX_DIR);
-    TemplateFile = addTrailingSlash(settings_.HTML_DIR) + kResultTemplateName;
+    IndexRoot = AddTrailingBackslash(settings_.INDEX_DIR);
+    TemplateFile = AddTrailingBackslash(settings_.HTML_DIR) + kResultTemplateName;
     Finder->HitLimit = std::max<std::int32_t>(MaxListed, 0);
     Finder->SetIndexRoot(IndexRoot, kKeyWidth);
     Finder->CaseSensitive = CaseSensitive;
