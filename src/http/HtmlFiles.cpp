@@ -1,35 +1,12 @@
 #include "http/HtmlFiles.h"
 
-#include <limits.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <memory>
 
+#include "shell/ProgramPaths.h"
+
 namespace {
-
-std::string addTrailingSlash(std::string_view path) {
-    std::string out(path);
-    if (!out.empty() && out.back() != '/') out += '/';
-    return out;
-}
-
-std::string programDirectory() {
-    std::string exe(PATH_MAX, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
-    if (n <= 0) return ".";
-    exe.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = exe.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : exe.substr(0, slash);
-}
-
-std::string resolveDotPath(std::string_view path) {
-    if (path.size() <= 2 || path[0] != '.' || (path[1] != '/' && path[1] != '\\')) {
-        return std::string(path);
-    }
-    return addTrailingSlash(programDirectory()) + std::string(path.substr(2));
-}
 
 // The canonical path, or empty when it cannot be resolved (missing, unreadable).
 std::string realPath(const std::string& path) {
@@ -41,7 +18,7 @@ std::string realPath(const std::string& path) {
 }  // namespace
 
 std::string StartPagePath(const TGatewaySettings& settings) {
-    return resolveDotPath(addTrailingSlash(settings.HTML_DIR)) + "index.html";
+    return ResolveDotPath(AddTrailingBackslash(settings.HTML_DIR)) + "index.html";
 }
 
 std::string_view FileNamePart(std::string_view path) {
@@ -53,7 +30,7 @@ std::string ImageFilePath(const TGatewaySettings& settings, std::string_view req
     if (!requestPath.empty() && (requestPath.front() == '/' || requestPath.front() == '\\')) {
         requestPath.remove_prefix(1);
     }
-    return addTrailingSlash(settings.HTML_DIR) + std::string(requestPath);
+    return AddTrailingBackslash(settings.HTML_DIR) + std::string(requestPath);
 }
 
 bool StaysInsideHtmlDir(const TGatewaySettings& settings, const std::string& file) {

@@ -67,6 +67,11 @@ bool TAcceptor::Finished() const {
     return finished_;
 }
 
+std::size_t TAcceptor::RunningRequestThreads() const {
+    const std::lock_guard lock(slots_->mutex);
+    return slots_->running;
+}
+
 int TAcceptor::openListeningSocket() {
     const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (handle < 0) {

@@ -40,6 +40,8 @@ class TAcceptor {
     void Stop();
     // True once the listening thread's run has ended.
     bool Finished() const;
+    // Request threads of this acceptor still running (they outlive Stop).
+    std::size_t RunningRequestThreads() const;
 
   private:
     struct TRequestSlots;
