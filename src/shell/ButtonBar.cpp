@@ -11,8 +11,11 @@ constexpr std::string_view kNotice[] = {
     "Search gateway of the Mirelund disk catalogue:",
     "every catalogued disk, searchable from any web browser.",
 };
+// Brackets mark a button that can be pressed, for terminals that show no dimming.
 constexpr std::string_view kStartCaption = "[ START ]";
 constexpr std::string_view kStopCaption = "[ STOP ]";
+constexpr std::string_view kStartDisabled = "  START  ";
+constexpr std::string_view kStopDisabled = "  STOP  ";
 
 // Writes `text` at (`y`, `x`) cut at the screen's right edge; the span it took.
 TScreenSpan put(int y, int x, std::string_view text, int width, attr_t attributes) {
@@ -29,7 +32,7 @@ TScreenSpan put(int y, int x, std::string_view text, int width, attr_t attribute
 
 void TButtonBar::Draw(int top, int width, const TConsoleControls& controls) {
     attrset(A_NORMAL);
-    mvhline(top, 0, ACS_HLINE, width);
+    mvhline(top, 0, '-', width);
     for (int row = 1; row < kHeight; ++row) {
         move(top + row, 0);
         clrtoeol();
@@ -41,9 +44,11 @@ void TButtonBar::Draw(int top, int width, const TConsoleControls& controls) {
     const auto buttonLook = [](bool enabled) -> attr_t {
         return enabled ? (A_REVERSE | A_BOLD) : A_DIM;
     };
-    start_ = put(top + 2, buttonsColumn, kStartCaption, width, buttonLook(controls.btnStart));
-    stop_ = put(top + 2, buttonsColumn + static_cast<int>(kStartCaption.size()) + 2, kStopCaption,
-                width, buttonLook(controls.btnStop));
+    start_ = put(top + 2, buttonsColumn, controls.btnStart ? kStartCaption : kStartDisabled, width,
+                 buttonLook(controls.btnStart));
+    stop_ =
+        put(top + 2, buttonsColumn + static_cast<int>(kStartCaption.size()) + 2,
+            controls.btnStop ? kStopCaption : kStopDisabled, width, buttonLook(controls.btnStop));
 
     // Notice and links on the left, cut before the buttons.
     const int leftWidth = std::max(0, buttonsColumn - 1);

@@ -57,7 +57,7 @@ void TLogPaneView::Draw(int top, int height, int width) {
     attrset(A_NORMAL);
     for (int row = 0; row < height; ++row) {
         const bool thumb = row >= thumbTop && row < thumbTop + thumbHeight;
-        mvaddch(top + row, width - 1, thumb ? (' ' | A_REVERSE) : ACS_CKBOARD);
+        mvaddch(top + row, width - 1, thumb ? '#' : '|');
     }
 }
 
