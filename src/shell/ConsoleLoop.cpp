@@ -129,7 +129,12 @@ int TConsoleLoop::Run() {
         const int ready = ::poll(fds, count, timeout);
         if (ready < 0 && errno != EINTR) break;
 
-        if (ready > 0 && fds[0].revents) queue_.Drain();
+        if (ready > 0 && fds[0].revents) {
+            // Calls that arrive while a batch runs are taken at once, without
+            // another round through poll; bounded so input and signals get a turn.
+            for (int round = 0; round < kDrainRounds && queue_.Drain() != 0; ++round) {
+            }
+        }
         if (ready > 0 && fds[1].revents) {
             for (const int s : signals.Take()) {
                 if (!form_.CloseRequested()) handleSignal(s);

@@ -33,6 +33,8 @@ class TConsoleLoop {
     static constexpr std::chrono::milliseconds kAutoStartDelay{20};
     // Least time between two redraws while lines keep arriving.
     static constexpr std::chrono::milliseconds kRedrawInterval{40};
+    // Most batches of queued calls run between two looks at signals and input.
+    static constexpr int kDrainRounds = 16;
 
   private:
     using Clock = std::chrono::steady_clock;
