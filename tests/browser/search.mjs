@@ -1,0 +1,149 @@
+// The gateway's pages in headless Chromium: open the start page, search, page on,
+// and search again through a POST form. Screenshots go to the artifact directory.
+//
+// Usage: node search.mjs [BUILD_DIR] [ARTIFACT_DIR]
+//   BUILD_DIR holds httpgate and catalogue (default: ../../build);
+//   ARTIFACT_DIR defaults to BUILD_DIR/browser-artifacts.
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const buildDir = path.resolve(process.argv[2] ?? path.join(here, '..', '..', 'build'));
+const artifacts = path.resolve(process.argv[3] ?? path.join(buildDir, 'browser-artifacts'));
+const pagesDir = path.join(here, '..', '..', 'html');
+const displayCount = 10;
+const browserFlags = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--no-first-run',
+];
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// The most frequent keyword of the catalogued paths, as the catalogue cuts them:
+// runs of ASCII letters and digits, 3 to 15 long, lower-cased. Words of the query
+// language and numbers are left out.
+function commonWord(pathList) {
+  const counts = new Map();
+  for (const word of pathList.toLowerCase().split(/[^a-z0-9]+/)) {
+    if (word.length < 3 || word.length > 15 || /[0-9]/.test(word)) continue;
+    if (['and', 'or', 'not'].includes(word)) continue;
+    counts.set(word, (counts.get(word) ?? 0) + 1);
+  }
+  return [...counts.entries()].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1))[0][0];
+}
+
+function startGateway(programDir) {
+  const gateway = spawn(path.join(programDir, 'httpgate'), [], {
+    cwd: '/', stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let output = '';
+  const ready = new Promise((resolve, reject) => {
+    gateway.stdout.on('data', (chunk) => {
+      output += chunk;
+      if (output.includes('Acceptor: Waiting for connections...')) resolve();
+      if (output.includes('Acceptor: Can\'t')) reject(new Error(output));
+    });
+    gateway.on('exit', (code) => reject(new Error(`httpgate ended (${code}): ${output}`)));
+  });
+  return { gateway, ready, output: () => output };
+}
+
+async function firstRowNumber(page) {
+  return (await page.locator('ol.hits li.hit span.n').first().textContent()).trim();
+}
+
+async function run() {
+  for (const program of ['httpgate', 'catalogue']) {
+    check(fs.existsSync(path.join(buildDir, program)), `${program} is not built in ${buildDir}`);
+  }
+  fs.mkdirSync(artifacts, { recursive: true });
+  const programDir = fs.mkdtempSync(path.join(os.tmpdir(), 'gate-browser-'));
+  let gate;
+  let browser;
+  try {
+    fs.copyFileSync(path.join(buildDir, 'httpgate'), path.join(programDir, 'httpgate'));
+    fs.chmodSync(path.join(programDir, 'httpgate'), 0o755);
+    fs.cpSync(pagesDir, path.join(programDir, 'html'), { recursive: true });
+    const synth = spawnSync(path.join(buildDir, 'catalogue'), [
+      'synth', '--indexes', '1', '--documents', '400', '--paths',
+      path.join(programDir, 'paths.txt'), path.join(programDir, 'INDEX'),
+    ], { encoding: 'utf8' });
+    check(synth.status === 0, `catalogue synth failed: ${synth.stderr}`);
+    const word = commonWord(fs.readFileSync(path.join(programDir, 'paths.txt'), 'utf8'));
+    const port = await freePort();
+    fs.writeFileSync(path.join(programDir, 'HTTPGATE.INI'),
+      `[CONFIG]\nHTTP_PORT=${port}\nHTML_DIR=./html\nINDEX_DIR=./INDEX\n` +
+      `DISPLAY_COUNT=${displayCount}\n`);
+
+    gate = startGateway(programDir);
+    await gate.ready;
+    browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true,
+      args: browserFlags,
+    });
+    const page = await browser.newPage();
+
+    // The start page, through the redirect from "/".
+    await page.goto(`http://127.0.0.1:${port}/`);
+    check(page.url().endsWith('/index.html'), `redirected to ${page.url()}`);
+    await page.screenshot({ path: path.join(artifacts, 'start.png'), fullPage: true });
+
+    // Type a query and submit: the first page of rows, the form filled in again.
+    await page.fill('#q', word);
+    await Promise.all([page.waitForURL(/Result\.html\?querytext=/), page.press('#q', 'Enter')]);
+    const rows = await page.locator('ol.hits li.hit').count();
+    check(rows === displayCount, `${rows} rows for "${word}"`);
+    check(await firstRowNumber(page) === '1', 'the first page starts at row 1');
+    check(await page.inputValue('#q') === word, 'the query is shown in the form');
+    await page.screenshot({ path: path.join(artifacts, 'results.png'), fullPage: true });
+
+    // The next page continues the numbering.
+    await Promise.all([page.waitForURL(/startitem=10/), page.locator('a[rel=next]').first().click()]);
+    check(await firstRowNumber(page) === String(displayCount + 1), 'the next page starts after the first');
+    await page.screenshot({ path: path.join(artifacts, 'next.png'), fullPage: true });
+
+    // The same search sent as a POST form starts at the first row again.
+    await page.goto(`http://127.0.0.1:${port}/index.html`);
+    await page.$eval('form.find', (form) => { form.method = 'post'; });
+    await page.fill('#q', word);
+    await Promise.all([page.waitForLoadState('load'), page.click('form.find button[type=submit]')]);
+    await page.waitForSelector('ol.hits li.hit');
+    check(await firstRowNumber(page) === '1', 'a POST search starts at row 1');
+    check(await page.inputValue('#q') === word, 'the POST query is shown in the form');
+    await page.screenshot({ path: path.join(artifacts, 'post.png'), fullPage: true });
+
+    check(gate.output().includes(`Query (POST): socket [`), 'the POST search is logged');
+    console.log(`browser test passed: "${word}", screenshots in ${artifacts}`);
+  } finally {
+    if (browser) await browser.close();
+    if (gate) gate.gateway.kill('SIGTERM');
+    fs.rmSync(programDir, { recursive: true, force: true });
+  }
+}
+
+const watchdog = setTimeout(() => {
+  console.error('browser test: no result within 120 s');
+  process.exit(1);
+}, 120000);
+run().then(() => clearTimeout(watchdog), (error) => {
+  console.error(`browser test failed: ${error.stack ?? error}`);
+  process.exit(1);
+});
