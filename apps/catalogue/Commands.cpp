@@ -3,6 +3,8 @@
 
 #include "Command.h"
 
+int RunScanCommand(std::span<const std::string_view> args);
+
 namespace {
 
 // One entry per subcommand; a new subcommand adds its file and a line here.
@@ -48,6 +50,15 @@ constexpr TCommand kCommands[] = {
      "prefixes), --case compares letter case, --limit caps the hits (default 1000),\n"
      "--kinds picks directories, file names and contents (default dfc).",
      &RunSearchCommand},
+    {"scan", "[OPTIONS] SOURCE_DIR INDEX_ROOT/NAME",
+     "Catalogue the tree under SOURCE_DIR into the index directory INDEX_ROOT/NAME,\n"
+     "replacing it atomically: every directory and file by name, text-like files\n"
+     "also by content, with an extract. Options: --name INDEX_NAME (default: the\n"
+     "directory's name), --label TEXT, --type TEXT (default Directory),\n"
+     "--description TEXT, --min-word N (3), --max-word N (15), --max-words N\n"
+     "(content words per file, 2000), --no-content, --extract-size BYTES (2000),\n"
+     "--max-file-size BYTES (16M; larger files by name only), --quiet.",
+     &RunScanCommand},
 };
 
 }  // namespace

@@ -1,0 +1,202 @@
+// catalogue scan [options] SOURCE_DIR INDEX_ROOT/NAME
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "catalogue/Scan.h"
+#include "catalogue/ScanProgress.h"
+#include "indexfiles/ContentFile.h"
+
+namespace {
+
+volatile std::sig_atomic_t gSignal = 0;
+
+extern "C" void onSignal(int signal) {
+    gSignal = signal;
+}
+
+// SIGINT and SIGTERM end the scan cleanly; a second one ends the process at once
+// (the handler resets itself), leaving at most a hidden temporary directory.
+void catchSignals() {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// One descriptor stays open per directory level: allow as many as permitted.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+std::size_t terminalWidth() {
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+// Paths may hold any byte but "/" and NUL: control bytes are shown as "?".
+std::string printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
+class TCommandObserver : public TScanObserver {
+  public:
+    explicit TCommandObserver(bool quiet)
+        : progress_(stderr, !quiet && isatty(STDERR_FILENO), terminalWidth()) {}
+
+    void Warning(std::string_view message) override {
+        progress_.Clear();
+        std::fprintf(stderr, "catalogue scan: %s\n", printable(message).c_str());
+    }
+    void Progress(const TScanTotals& totals, std::string_view directory) override {
+        progress_.Update(totals, printable(directory));
+    }
+    bool Interrupted() override { return gSignal != 0; }
+
+    TScanProgress& Display() { return progress_; }
+
+  private:
+    TScanProgress progress_;
+};
+
+// A byte count with an optional K, M or G (powers of 1024).
+std::optional<std::uint64_t> parseSize(std::string_view text) {
+    std::uint64_t unit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+            case 'K':
+            case 'k':
+                unit = 1u << 10;
+                break;
+            case 'M':
+            case 'm':
+                unit = 1u << 20;
+                break;
+            case 'G':
+            case 'g':
+                unit = 1u << 30;
+                break;
+            default:
+                break;
+        }
+        if (unit != 1) text.remove_suffix(1);
+    }
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value * unit;
+}
+
+}  // namespace
+
+int RunScanCommand(std::span<const std::string_view> args) {
+    TScanOptions options;
+    bool quiet = false;
+    std::vector<std::string_view> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!arg.starts_with("--")) {
+            positional.push_back(arg);
+            continue;
+        }
+        std::string_view name = arg;
+        if (name == "--no-content") {
+            options.content = false;
+            continue;
+        }
+        if (name == "--quiet") {
+            quiet = true;
+            continue;
+        }
+        std::string_view value;
+        if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return UsageError("option " + std::string(arg) + " needs a value");
+        }
+        const auto bad = [&] {
+            return UsageError("bad value '" + std::string(value) + "' for " + std::string(name));
+        };
+        const std::optional<std::uint64_t> number = parseSize(value);
+        if (name == "--name") {
+            options.indexName = value;
+        } else if (name == "--label") {
+            options.mediumLabel = value;
+        } else if (name == "--type") {
+            options.mediumType = value;
+        } else if (name == "--description") {
+            options.description = value;
+        } else if (name == "--min-word" || name == "--max-word") {
+            if (!number || *number == 0 || *number > 253) return bad();
+            (name == "--min-word" ? options.minWordBytes : options.maxWordBytes) = *number;
+        } else if (name == "--extract-size") {
+            if (!number || *number > kMaxExtractBytes) return bad();
+            options.extractBytes = *number;
+        } else if (name == "--max-file-size") {
+            if (!number) return bad();
+            options.maxFileSize = *number;
+        } else if (name == "--max-words") {
+            if (!number || *number == 0 || *number > 1000000) return bad();
+            options.maxWords = static_cast<std::uint32_t>(*number);
+        } else {
+            return UsageError("unexpected argument '" + std::string(arg) + "' for scan");
+        }
+    }
+    if (positional.size() != 2) return UsageError("scan needs SOURCE_DIR and INDEX_ROOT/NAME");
+    if (options.minWordBytes > options.maxWordBytes)
+        return UsageError("--min-word is larger than --max-word");
+    options.sourceDir = positional[0];
+    options.indexDir = positional[1];
+
+    catchSignals();
+    raiseDescriptorLimit();
+    TCommandObserver observer(quiet);
+    try {
+        const TScanTotals totals = ScanDirectory(options, observer);
+        observer.Display().Clear();
+        if (!quiet)
+            std::fputs(ScanSummary(totals, observer.Display().Seconds(),
+                                   printable(options.sourceDir), printable(options.indexDir))
+                           .c_str(),
+                       stdout);
+        if (totals.unreadable > 0)
+            std::fprintf(stderr, "catalogue scan: %llu entries could not be read\n",
+                         static_cast<unsigned long long>(totals.unreadable));
+    } catch (const EScanInterrupted&) {
+        observer.Display().Clear();
+        std::fputs("catalogue scan: interrupted; the index was not changed\n", stderr);
+        const int signal = gSignal;
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return kExitFailure;
+    } catch (const std::exception& e) {
+        observer.Display().Clear();
+        std::fprintf(stderr, "catalogue scan: %s\n", printable(e.what()).c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}

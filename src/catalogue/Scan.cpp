@@ -1,0 +1,307 @@
+#include "catalogue/Scan.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+#include <vector>
+
+#include "catalogue/CatalogueWriter.h"
+#include "catalogue/IndexInfo.h"
+#include "catalogue/ScanContentRank.h"
+#include "catalogue/ScanReplace.h"
+#include "catalogue/ScanText.h"
+#include "catalogue/ScanTree.h"
+#include "catalogue/ScanWords.h"
+#include "indexfiles/DosDateTime.h"
+#include "indexfiles/IndexFileNames.h"
+#include "query/CandidateList.h"
+
+namespace {
+
+constexpr std::uint64_t kMaxStoredSize = 0x7FFFFFFF;
+constexpr char kDirectoryFlag = 'D';
+constexpr char kFileFlag = 'F';
+constexpr const char* kScanVersion = "1.0";
+
+std::string errorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// An INDEX.IDX text: no line ends or other control bytes, at most `width` bytes,
+// not ending inside a UTF-8 character.
+std::string infoText(std::string_view text, std::size_t width) {
+    std::string out(Utf8SafePrefix(text, width));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return out;
+}
+
+// Kibibytes, rounded up, as INDEX.IDX's signed 32-bit sizes hold them.
+std::int32_t kibibytes(std::uint64_t bytes) {
+    const std::uint64_t k = bytes / 1024 + (bytes % 1024 != 0);
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(k, INT32_MAX));
+}
+
+// The extension list in up to three fields of 255 bytes, cut between items.
+void setExtensions(TIndexInfo& info, std::string_view list) {
+    std::string* fields[] = {&info.Extensions, &info.Extensions2, &info.Extensions3};
+    for (std::string* field : fields) {
+        std::size_t length = std::min<std::size_t>(list.size(), 255);
+        if (length < list.size()) length = list.rfind(';', length - 1) + 1;
+        *field = std::string(list.substr(0, length));
+        list.remove_prefix(length);
+    }
+}
+
+std::string resolvedSource(const std::string& sourceDir) {
+    char* resolved = ::realpath(sourceDir.c_str(), nullptr);
+    if (resolved == nullptr) throw std::system_error(errno, std::generic_category(), sourceDir);
+    std::string path(resolved);
+    ::free(resolved);
+    return path;
+}
+
+class TScanner : public TTreeVisitor {
+  public:
+    TScanner(const TScanOptions& options, TScanObserver& observer, TCatalogueWriter& writer)
+        : options_(options), observer_(observer), writer_(writer) {}
+
+    void Directory(const TTreeEntry& entry) override {
+        ++totals_.directories;
+        addNameWords(entry.name, RankDirectory);
+        add(entry, 0, kDirectoryFlag, {});
+        progress(entry.path);
+    }
+
+    void File(const TTreeEntry& entry) override {
+        ++totals_.files;
+        const auto size = static_cast<std::uint64_t>(entry.status.st_size);
+        totals_.fileBytes += size;
+        if (size > kMaxStoredSize) ++totals_.clampedSizes;
+        addNameWords(entry.name, RankFileName);
+        std::string_view extract;
+        if (options_.content && size > 0 && size <= options_.maxFileSize &&
+            !IsBinaryExtension(LowerCaseExtension(entry.name)))
+            extract = readContent(entry);
+        add(entry, std::min(size, kMaxStoredSize), kFileFlag, extract);
+        progress(entry.path.substr(0, entry.path.size() - entry.name.size()));
+    }
+
+    void Skipped(std::string_view path, ETreeSkip why, int error) override {
+        switch (why) {
+            case ETreeSkip::Unreadable:
+                ++totals_.unreadable;
+                observer_.Warning("cannot read " + std::string(path) + ": " + errorText(error));
+                break;
+            case ETreeSkip::Special:
+                ++totals_.special;
+                break;
+            case ETreeSkip::OtherDevice:
+                ++totals_.otherDevices;
+                break;
+            case ETreeSkip::Loop:
+                ++totals_.loops;
+                observer_.Warning("not entered, a directory above it: " + std::string(path));
+                break;
+            case ETreeSkip::Excluded:
+                break;
+        }
+        progress({});
+    }
+
+    const TScanTotals& Totals() const { return totals_; }
+
+  private:
+    void addNameWords(std::string_view name, std::uint8_t rank) {
+        nameWords_ = NameWords(name);
+        keywords_.clear();
+        for (const std::string& w : nameWords_) keywords_.push_back({w, rank});
+    }
+
+    void add(const TTreeEntry& entry, std::uint64_t size, char flag, std::string_view extract) {
+        TDocumentDescription d;
+        d.path = entry.path;
+        d.dosDateTime = DosDateTimeFromTime(entry.status.st_mtime);
+        d.size = static_cast<std::uint32_t>(size);
+        d.flag = flag;
+        d.keywords = keywords_;
+        d.extract = extract;
+        writer_.AddDocument(d);
+    }
+
+    void progress(std::string_view directory) {
+        if (!directory.empty()) {
+            while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
+            directory_.assign(directory);
+        }
+        observer_.Progress(totals_, directory_);
+        if (observer_.Interrupted()) throw EScanInterrupted();
+    }
+
+    // Reads a text-like file: adds its content words to keywords_ and returns its
+    // extract. A file that cannot be read is warned about and kept by its name.
+    std::string_view readContent(const TTreeEntry& entry) {
+        const std::string name(entry.name);
+        const int fd = ::openat(entry.parentFd, name.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            ++totals_.unreadable;
+            observer_.Warning("cannot read " + std::string(entry.path) + ": " + errorText(errno));
+            return {};
+        }
+        const ETextKind kind = readText(fd, entry);
+        ::close(fd);
+        if (kind == ETextKind::None) return {};
+
+        ++totals_.contentFiles;
+        totals_.contentBytes += content_.size();
+        std::string_view text = content_;
+        if (kind == ETextKind::Markup || kind == ETextKind::Html) {
+            wordText_ = MarkupToWordText(content_);
+            text = wordText_;
+        }
+        ContentWords(text, {options_.minWordBytes, options_.maxWordBytes}, words_);
+        ranking_.Clear();
+        for (const TContentWord& w : words_) ranking_.Add(w.word, w.position);
+        ranking_.Best(options_.maxWords, ranked_);
+        // A word of the name stays a name match.
+        const std::size_t nameCount = keywords_.size();
+        for (const TRankedWord& w : ranked_) {
+            const auto inName = std::find_if(
+                keywords_.begin(), keywords_.begin() + static_cast<std::ptrdiff_t>(nameCount),
+                [&](const TKeywordOccurrence& k) { return k.keyword == w.word; });
+            if (inName == keywords_.begin() + static_cast<std::ptrdiff_t>(nameCount))
+                keywords_.push_back({w.word, w.rank});
+        }
+        if (options_.extractBytes == 0) return {};
+        extract_ = MakeExtract(kind, content_, options_.extractBytes);
+        return extract_;
+    }
+
+    // Fills content_ with the file's bytes (up to maxFileSize) when it is text.
+    ETextKind readText(int fd, const TTreeEntry& entry) {
+        content_.clear();
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return ETextKind::None;
+        const std::uint64_t limit = options_.maxFileSize;
+        bool sniffed = false;
+        ETextKind kind = ETextKind::None;
+        for (;;) {
+            const std::size_t want = std::min<std::uint64_t>(
+                sniffed ? std::uint64_t{1} << 20 : kSniffBytes, limit - content_.size());
+            if (want == 0) break;
+            const std::size_t have = content_.size();
+            content_.resize(have + want);
+            const ssize_t n = ::read(fd, content_.data() + have, want);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    content_.resize(have);
+                    continue;
+                }
+                ++totals_.unreadable;
+                observer_.Warning("cannot read " + std::string(entry.path) + ": " +
+                                  errorText(errno));
+                content_.clear();
+                return ETextKind::None;
+            }
+            content_.resize(have + static_cast<std::size_t>(n));
+            const bool end = n == 0;
+            if (!sniffed && (content_.size() >= kSniffBytes || end)) {
+                sniffed = true;
+                kind = SniffText(entry.name, content_, end);
+                if (kind == ETextKind::None) return kind;
+            }
+            if (end) break;
+        }
+        if (!sniffed) kind = SniffText(entry.name, content_, true);
+        return kind;
+    }
+
+    const TScanOptions& options_;
+    TScanObserver& observer_;
+    TCatalogueWriter& writer_;
+    TScanTotals totals_;
+    std::string directory_;
+    std::vector<std::string> nameWords_;
+    std::vector<TKeywordOccurrence> keywords_;
+    std::string content_;
+    std::string wordText_;
+    std::string extract_;
+    std::vector<TContentWord> words_;
+    TContentRanking ranking_;
+    std::vector<TRankedWord> ranked_;
+};
+
+TIndexInfo initialInfo(const TScanOptions& options, const std::string& root) {
+    TIndexInfo info;
+    std::string_view ownName = root;
+    if (ownName.size() > 1) ownName = ownName.substr(ownName.rfind('/') + 1);
+    info.IndexName = infoText(options.indexName.empty() ? ownName : options.indexName, 32);
+    info.RootDir = infoText(root, 255);
+    info.Version = kScanVersion;
+    info.MediumLabel = infoText(options.mediumLabel, 64);
+    info.MediumType = infoText(options.mediumType, 64);
+    info.Description = infoText(options.description, 255);
+    info.MinWordLen = static_cast<std::int32_t>(options.minWordBytes);
+    info.MaxWordLen = static_cast<std::int32_t>(options.maxWordBytes);
+    info.MaxWordsCount = static_cast<std::int32_t>(options.maxWords);
+    info.AddAllFiles = 1;
+    info.ComressedIndex = 1;
+    if (options.content) setExtensions(info, TextExtensionList());
+    struct statvfs volume {};
+    if (::statvfs(root.c_str(), &volume) == 0) {
+        info.VolumeSize = kibibytes(std::uint64_t{volume.f_blocks} * volume.f_frsize);
+        info.VolumeFree = kibibytes(std::uint64_t{volume.f_bavail} * volume.f_frsize);
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "%08lX", volume.f_fsid & 0xFFFFFFFFul);
+        info.MediumSN = serial;
+    }
+    info.CreateDate = CreateDateFromTime(std::time(nullptr));
+    return info;
+}
+
+}  // namespace
+
+TScanTotals ScanDirectory(const TScanOptions& options, TScanObserver& observer) {
+    if (options.minWordBytes == 0 || options.minWordBytes > options.maxWordBytes)
+        throw std::invalid_argument("word lengths must satisfy 1 <= minimum <= maximum");
+    const std::string root = resolvedSource(options.sourceDir);
+    TIndexInfo info = initialInfo(options, root);
+
+    TIndexDirectoryUpdate update(options.indexDir);
+    TWalkOptions walk;
+    for (const auto& dir : {update.TemporaryDirectory(), update.Target()}) {
+        struct stat s {};
+        if (::stat(dir.c_str(), &s) == 0) walk.excluded.emplace_back(s.st_dev, s.st_ino);
+    }
+
+    TScanTotals totals;
+    {
+        TCatalogueWriter writer(update.TemporaryDirectory(), info);
+        TScanner scanner(options, observer, writer);
+        WalkTree(root, scanner, walk);
+        writer.Finish();
+        totals = scanner.Totals();
+        totals.keywords = writer.KeywordCount();
+        info.FilesCount = static_cast<std::int32_t>(writer.DocumentCount());
+    }
+    const std::uint64_t seen = totals.directories + totals.files + totals.special + totals.loops;
+    info.TotalFilesCount = static_cast<std::int32_t>(std::min<std::uint64_t>(seen, INT32_MAX));
+    info.IndexedFileSize = kibibytes(totals.contentBytes);
+    info.TotalFileSize = kibibytes(totals.fileBytes);
+    WriteIndexInfo((update.TemporaryDirectory() / kIndexInfoFileName).string(), info);
+
+    if (observer.Interrupted()) throw EScanInterrupted();
+    update.Commit();
+    return totals;
+}

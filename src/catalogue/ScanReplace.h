@@ -1,0 +1,48 @@
+#pragma once
+// Replacing an index directory atomically: a scan writes into a hidden temporary
+// directory beside its target (same parent, so renames stay on one file system;
+// a name starting with "." so the gateway skips it) and then takes the target's
+// place in one step.
+//
+// Commit swaps the two directories with renameat2(RENAME_EXCHANGE) and then
+// removes the old index from the temporary name. A search that lists the index
+// root meanwhile finds the old index or the new one under the target's name,
+// never neither. (Where the file system cannot exchange, the old index is first
+// renamed aside: for that moment the name is missing and a search skips it.) A
+// search that was already reading the old index's files by name may read the
+// new index's files for its remaining blocks; the gateway treats what does not
+// fit as a damaged index and ends the search of that index only.
+
+#include <filesystem>
+
+class TIndexDirectoryUpdate {
+  public:
+    // Creates the temporary directory `.NAME.scan-XXXXXX` beside `target`,
+    // creating the parent when needed, with the permissions a new directory gets
+    // under the process's umask. Throws std::runtime_error, before creating
+    // anything, when `target` exists and is not a directory holding INDEX.IDX or
+    // an empty directory, so a mistyped target never loses data; and
+    // std::filesystem::filesystem_error when the directories cannot be made.
+    explicit TIndexDirectoryUpdate(const std::filesystem::path& target);
+    // Removes the temporary directory and all in it, unless committed.
+    ~TIndexDirectoryUpdate();
+    TIndexDirectoryUpdate(const TIndexDirectoryUpdate&) = delete;
+    TIndexDirectoryUpdate& operator=(const TIndexDirectoryUpdate&) = delete;
+
+    const std::filesystem::path& TemporaryDirectory() const { return temporary_; }
+    const std::filesystem::path& Target() const { return target_; }
+
+    // Puts the temporary directory in the target's place and removes the index
+    // it replaces. Throws std::filesystem::filesystem_error when the renames
+    // fail; the old index is then still in place.
+    void Commit();
+
+  private:
+    std::filesystem::path parent() const {
+        return target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+    }
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    bool committed_ = false;
+};
