@@ -10,8 +10,9 @@ namespace {
 bool isCLocale(int category) {
     const char* name = std::setlocale(category, nullptr);
     if (name == nullptr) return true;
+    // C.UTF-8 is the C locale with another character set.
     const std::string_view n(name);
-    return n == "C" || n == "POSIX";
+    return n == "C" || n == "POSIX" || n.starts_with("C.");
 }
 
 // Turns a strftime date format into the d/m/y notation; empty when it holds a

@@ -1,6 +1,6 @@
 #pragma once
 // The process locale's date, time and number formats, in one place so no other
-// code knows them. Under the C or POSIX locale (tests and CI pin LC_ALL=C) they
+// code knows them. Under the C (also C.UTF-8) or POSIX locale (tests and CI pin LC_ALL=C) they
 // are fixed: short date "dd.mm.yyyy", long time "hh:nn:ss", thousands separator
 // ",", decimal separator ".". Otherwise they come from LC_TIME and LC_NUMERIC.
 //
