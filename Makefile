@@ -35,6 +35,12 @@ fuzz:
 	@cmake --build build-fuzz -j $(JOBS)
 	@tools/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+# Catalogues the sample tree demo/ (and /usr/share/doc) and starts the gateway on
+# it, on DEMO_PORT (default 8080).
+.PHONY: demo
+demo: build
+	@tools/demo.sh
+
 format:
 	@find src apps tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
