@@ -22,19 +22,31 @@ void TMainThreadQueue::Call(const std::function<void()>& call) {
     }
     Pending pending;
     pending.call = &call;
-    std::unique_lock lock(mutex_);
-    if (closed_) return;
-    queue_.push_back(&pending);
-    if (!signalled_) {
-        // One wake per batch: the loop drains everything that arrives before it
-        // clears the flag.
-        signalled_ = true;
-        const std::uint64_t one = 1;
-        while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        queue_.push_back(&pending);
+        if (!signalled_) {
+            // One wake per batch: the loop drains everything that arrives before it
+            // clears the flag.
+            signalled_ = true;
+            const std::uint64_t one = 1;
+            while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+            }
         }
     }
+    std::unique_lock lock(pending.mutex);
     pending.doneChanged.wait(lock, [&] { return pending.done; });
+    lock.unlock();
     if (pending.error) std::rethrow_exception(pending.error);
+}
+
+void TMainThreadQueue::release(Pending& pending) {
+    // Notified under the call's own lock: its caller cannot return and free it
+    // before the lock is released, and releasing is the last touch.
+    std::lock_guard lock(pending.mutex);
+    pending.done = true;
+    pending.doneChanged.notify_one();
 }
 
 std::size_t TMainThreadQueue::Drain() {
@@ -53,11 +65,7 @@ std::size_t TMainThreadQueue::Drain() {
         } catch (...) {
             pending->error = std::current_exception();
         }
-        // Notified under the lock: the caller cannot return and free `pending`
-        // before the lock is released.
-        std::lock_guard lock(mutex_);
-        pending->done = true;
-        pending->doneChanged.notify_one();
+        release(*pending);
     }
     const std::size_t ran = batch_.size();
     batch_.clear();
@@ -70,9 +78,6 @@ void TMainThreadQueue::Close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
     // Anyone who queued between the last drain and now is let go unserved.
-    for (Pending* pending : queue_) {
-        pending->done = true;
-        pending->doneChanged.notify_one();
-    }
+    for (Pending* pending : queue_) release(*pending);
     queue_.clear();
 }

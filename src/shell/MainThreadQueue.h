@@ -38,12 +38,17 @@ class TMainThreadQueue {
     void Close();
 
   private:
+    // One waiting call, on its caller's stack. Its own lock keeps the main thread's
+    // completions off the queue's lock, which the callers contend for.
     struct Pending {
         const std::function<void()>* call;
         std::exception_ptr error;
+        std::mutex mutex;
         bool done = false;
         std::condition_variable doneChanged;
     };
+
+    static void release(Pending& pending);
 
     std::mutex mutex_;
     std::deque<Pending*> queue_;
