@@ -161,7 +161,7 @@ CLIENTS = [
     ("Mr and Mrs Penhale", "3 Quarry Lane, Kestrel Bay", "house"),
     ("Dr Sarah Whitlow", "The Old Rectory, Church Hill, Kestrel Bay", "house"),
     ("Saltmarsh Holiday Cottages", "Marsh Road, Upper Kestrel", "cottages"),
-    ("St Brannoc's Church", "Church Hill, Kestrel Bay", "churchyard"),
+    ("Kestrel Bay Parish Church", "Church Hill, Kestrel Bay", "churchyard"),
     ("Kestrel Bay Sailing Club", "The Slipway, Harbour Row, Kestrel Bay", "club"),
     ("The Anchor Inn", "12 Harbour Row, Kestrel Bay", "pub"),
     ("Ms Rosalind Coyle", "22 Harbour Row, Kestrel Bay", "house"),
