@@ -9,18 +9,27 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
 
+// Shared by the acceptor and its request threads, which may outlive it.
 struct TAcceptor::TRequestSlots {
     std::mutex mutex;
-    std::condition_variable freed;
-    std::size_t running = 0;
+    std::condition_variable freed;  // a connection was served
+    std::condition_variable work;   // a connection was queued, or the acceptor stops
+    std::size_t running = 0;        // connections accepted and not yet served (the cap)
+    std::size_t idle = 0;           // request threads waiting for a connection
+    std::deque<std::unique_ptr<THTTPRequest>> queued;
+    bool closing = false;
 };
 
 namespace {
+
+// How long a request thread that has served its connection waits for another.
+constexpr std::chrono::seconds kRequestThreadIdleTime{2};
 
 // Accept failures that repeat at once until something else frees resources; a
 // short pause keeps them from filling the log at full speed.
@@ -108,36 +117,51 @@ bool TAcceptor::waitForSlot() {
     return !stop_;
 }
 
-void TAcceptor::startRequest(int connection) {
-    {
-        const std::lock_guard lock(slots_->mutex);
-        ++slots_->running;
+void TAcceptor::serveRequests(std::shared_ptr<TRequestSlots> slots,
+                              std::unique_ptr<THTTPRequest> request) {
+    for (;;) {
+        request->Run();
+        request.reset();  // closes the connection before its slot is free
+        std::unique_lock lock(slots->mutex);
+        --slots->running;
+        slots->freed.notify_one();
+        ++slots->idle;
+        slots->work.wait_for(lock, kRequestThreadIdleTime,
+                             [&] { return !slots->queued.empty() || slots->closing; });
+        --slots->idle;
+        if (slots->queued.empty()) return;
+        request = std::move(slots->queued.front());
+        slots->queued.pop_front();
     }
-    const auto releaseSlot = [](TRequestSlots& slots) {
-        {
-            const std::lock_guard lock(slots.mutex);
-            --slots.running;
-        }
-        slots.freed.notify_one();
-    };
+}
+
+void TAcceptor::startRequest(int connection) {
     std::unique_ptr<THTTPRequest> request;
     try {
         request = std::make_unique<THTTPRequest>(connection, snapshot_, host_, buildPage_,
                                                  requestOptions_);
     } catch (...) {
         ::close(connection);
-        releaseSlot(*slots_);
         throw;
     }
+    {
+        const std::lock_guard lock(slots_->mutex);
+        ++slots_->running;
+        // Each queued connection has an idle thread of its own to take it.
+        if (slots_->idle > slots_->queued.size()) {
+            slots_->queued.push_back(std::move(request));
+            slots_->work.notify_one();
+            return;
+        }
+    }
     try {
-        std::thread([request = std::move(request), slots = slots_, releaseSlot]() mutable {
-            request->Run();
-            request.reset();  // the connection is closed before its slot is free
-            releaseSlot(*slots);
-        }).detach();
+        std::thread(serveRequests, slots_, std::move(request)).detach();
     } catch (const std::system_error& e) {
         // The request went with the thread object that never ran: its socket is closed.
-        releaseSlot(*slots_);
+        {
+            const std::lock_guard lock(slots_->mutex);
+            --slots_->running;
+        }
         host_.ConsoleLog("Acceptor: Can't start request thread: " +
                          std::to_string(e.code().value()));
     }

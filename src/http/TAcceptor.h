@@ -1,6 +1,8 @@
 #pragma once
-// The listening thread: accepts connections on HTTP_PORT and starts one request
-// thread per connection, up to a cap of threads running at once.
+// The listening thread: accepts connections on HTTP_PORT and hands each to a
+// request thread of its own, up to a cap of connections served at once. A request
+// thread that has served its connection waits a short while for the next one
+// before it ends, since starting threads is costly.
 
 #include <atomic>
 #include <cstddef>
@@ -40,7 +42,7 @@ class TAcceptor {
     void Stop();
     // True once the listening thread's run has ended.
     bool Finished() const;
-    // Request threads of this acceptor still running (they outlive Stop).
+    // Connections of this acceptor being served (their threads outlive Stop).
     std::size_t RunningRequestThreads() const;
 
   private:
@@ -51,7 +53,10 @@ class TAcceptor {
     int openListeningSocket();
     // Blocks while the cap is reached; false when stopping.
     bool waitForSlot();
+    // Hands the connection to an idle request thread, or starts a new one.
     void startRequest(int connection);
+    static void serveRequests(std::shared_ptr<TRequestSlots> slots,
+                              std::unique_ptr<THTTPRequest> request);
 
     const TGatewaySettings& settings_;
     TGatewayHost& host_;
