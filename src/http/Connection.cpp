@@ -18,12 +18,6 @@ timeval toTimeval(std::chrono::milliseconds timeout) {
     return tv;
 }
 
-bool peerAddress(int handle, sockaddr_in& address) {
-    socklen_t length = sizeof address;
-    return ::getpeername(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-           address.sin_family == AF_INET;
-}
-
 }  // namespace
 
 TConnection::~TConnection() {
@@ -47,23 +41,22 @@ bool TConnection::Send(std::string_view bytes) {
     return true;
 }
 
-std::string TConnection::PeerAddress() const {
+TConnection::TPeer TConnection::Peer() const {
+    TPeer peer;
     sockaddr_in address{};
-    if (!peerAddress(handle_, address)) return {};
+    socklen_t length = sizeof address;
+    if (::getpeername(handle_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        address.sin_family != AF_INET) {
+        return peer;
+    }
     char text[INET_ADDRSTRLEN] = {};
-    if (::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) == nullptr) return {};
-    return text;
-}
-
-std::string TConnection::PeerName() const {
-    sockaddr_in address{};
-    if (!peerAddress(handle_, address)) return {};
+    if (::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) != nullptr) peer.address = text;
     char host[NI_MAXHOST] = {};
     if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host,
-                      sizeof host, nullptr, 0, NI_NAMEREQD) != 0) {
-        return {};
+                      sizeof host, nullptr, 0, NI_NAMEREQD) == 0) {
+        peer.name = host;
     }
-    return host;
+    return peer;
 }
 
 bool TConnection::HasPendingInput() const {

@@ -25,10 +25,11 @@ class TConnection {
     // the send time-out passed.
     bool Send(std::string_view bytes);
 
-    // The peer's IPv4 address in dotted-decimal form; empty when unknown.
-    std::string PeerAddress() const;
-    // The peer's host name by reverse lookup; empty when it has none.
-    std::string PeerName() const;
+    struct TPeer {
+        std::string address;  // IPv4 dotted decimal; empty when unknown
+        std::string name;     // by reverse lookup; empty when the address has none
+    };
+    TPeer Peer() const;
 
     // True when received bytes wait unread.
     bool HasPendingInput() const;

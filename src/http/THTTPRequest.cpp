@@ -57,8 +57,9 @@ void THTTPRequest::serve() {
         return;
     }
     connection_.SetSendTimeout(options_.sendTimeout);
-    peerName_ = connection_.PeerName();
-    peerAddress_ = connection_.PeerAddress();
+    TConnection::TPeer peer = connection_.Peer();
+    peerAddress_ = std::move(peer.address);
+    peerName_ = std::move(peer.name);
 
     if (ipFiltering_ && !host_.IsAddressAllowed(peerAddress_)) {
         log("Access denied : User: " + clientText());
