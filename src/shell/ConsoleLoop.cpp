@@ -105,13 +105,13 @@ void TConsoleLoop::WaitServing(std::chrono::milliseconds pause) {
 }
 
 int TConsoleLoop::Run() {
-    if (headless_) {
+    // A terminal curses does not know gets the headless console.
+    if (!headless_) screen_ = TConsoleScreen::Open(pane_);
+    if (!screen_) {
         pane_.SetLineSink([this](std::string_view line) {
             output_.append(line);
             output_.push_back('\n');
         });
-    } else {
-        screen_ = std::make_unique<TConsoleScreen>(pane_);
     }
     // After the screen: curses leaves alone the handlers it finds installed.
     TSignalPipe& signals = TSignalPipe::Install();

@@ -22,8 +22,12 @@ bool sameControls(const TConsoleControls& a, const TConsoleControls& b) {
 
 }  // namespace
 
+std::unique_ptr<TConsoleScreen> TConsoleScreen::Open(const TLogPane& pane) {
+    if (newterm(nullptr, stdout, stdin) == nullptr) return nullptr;
+    return std::unique_ptr<TConsoleScreen>(new TConsoleScreen(pane));
+}
+
 TConsoleScreen::TConsoleScreen(const TLogPane& pane) : paneView_(pane) {
-    initscr();
     cbreak();
     noecho();
     nonl();

@@ -2,6 +2,8 @@
 // The full-screen terminal console: caption, log pane, bottom panel with the
 // buttons and links, the key help line and the popup menu, over curses.
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "shell/ButtonBar.h"
@@ -13,8 +15,9 @@
 
 class TConsoleScreen {
   public:
-    // Takes over the terminal on stdin and stdout.
-    explicit TConsoleScreen(const TLogPane& pane);
+    // Takes over the terminal on stdin and stdout; nullptr when curses does not
+    // know the terminal.
+    static std::unique_ptr<TConsoleScreen> Open(const TLogPane& pane);
     // Gives the terminal back.
     ~TConsoleScreen();
     TConsoleScreen(const TConsoleScreen&) = delete;
@@ -29,6 +32,7 @@ class TConsoleScreen {
     void ShowNewest();
 
   private:
+    explicit TConsoleScreen(const TLogPane& pane);
     TConsoleAction key(int key, const TConsoleControls& controls);
     TConsoleAction mouse(const TConsoleControls& controls);
 
