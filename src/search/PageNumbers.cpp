@@ -60,5 +60,7 @@ std::string GroupDigits(std::int64_t value) {
     std::string digits = std::to_string(value);
     const bool negative = !digits.empty() && digits[0] == '-';
     if (negative) digits.erase(0, 1);
-    return (negative ? "-" : "") + groupByThrees(digits, ThousandSeparator());
+    std::string out(negative ? "-" : "");
+    out += groupByThrees(digits, ThousandSeparator());
+    return out;
 }

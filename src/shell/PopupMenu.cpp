@@ -66,7 +66,8 @@ void TPopupMenu::Draw(int bottom, int width, const TConsoleControls& controls) {
             mvhline(y, left + 1, '-', kInnerWidth);
             spans_[i] = {};
         } else {
-            std::string text = " " + std::string(item.caption);
+            std::string text(1, ' ');
+            text += item.caption;
             text.resize(kInnerWidth, ' ');
             attr_t look = enabled(item, controls) ? A_NORMAL : A_DIM;
             if (i == selected_ && enabled(item, controls)) look = A_REVERSE;
