@@ -19,8 +19,9 @@ class TAcceptor {
   public:
     static constexpr std::size_t kDefaultMaxRequestThreads = 256;
 
-    // `settings` and `host` must outlive the acceptor and every request thread it
-    // starts. Searches go to the search pages (BuildSimpleFinderPage).
+    // `settings` is read by Start; `host` must outlive the acceptor and every
+    // request thread it starts. Searches go to the search pages
+    // (BuildSimpleFinderPage).
     TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
               std::size_t maxRequestThreads = kDefaultMaxRequestThreads);
     // The same with another result page builder and request options.
