@@ -5,12 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <semaphore>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -37,14 +39,36 @@ bool isResourceShortage(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
+// Searches are bound by the processor and each holds its engine, hit list and
+// page in memory: more of them at once than the processors can run only add
+// memory. Further search requests wait for one to finish.
+TResultPageBuilder boundSearches(TResultPageBuilder buildPage) {
+    const std::ptrdiff_t limit =
+        std::max<std::ptrdiff_t>(4, 2 * std::thread::hardware_concurrency());
+    auto searches = std::make_shared<std::counting_semaphore<>>(limit);
+    return [buildPage = std::move(buildPage), searches](const TSearchForm& form,
+                                                        const TGatewaySettings& settings) {
+        searches->acquire();
+        struct TRelease {
+            std::counting_semaphore<>& searches;
+            ~TRelease() { searches.release(); }
+        } release{*searches};
+        return buildPage(form, settings);
+    };
+}
+
 }  // namespace
+
+std::size_t TAcceptor::MaxSearchesAtOnce() {
+    return std::max<std::size_t>(4, 2 * std::size_t{std::thread::hardware_concurrency()});
+}
 
 TAcceptor::TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
                      TResultPageBuilder buildPage, std::size_t maxRequestThreads,
                      TRequestOptions requestOptions)
     : settings_(settings),
       host_(host),
-      buildPage_(std::move(buildPage)),
+      buildPage_(boundSearches(std::move(buildPage))),
       maxRequestThreads_(maxRequestThreads == 0 ? 1 : maxRequestThreads),
       requestOptions_(requestOptions),
       slots_(std::make_shared<TRequestSlots>()) {}

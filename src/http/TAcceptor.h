@@ -2,7 +2,8 @@
 // The listening thread: accepts connections on HTTP_PORT and hands each to a
 // request thread of its own, up to a cap of connections served at once. A request
 // thread that has served its connection waits a short while for the next one
-// before it ends, since starting threads is costly.
+// before it ends, since starting threads is costly. Searches run a few at a time;
+// further ones wait for a free turn.
 
 #include <atomic>
 #include <cstddef>
@@ -18,6 +19,8 @@
 class TAcceptor {
   public:
     static constexpr std::size_t kDefaultMaxRequestThreads = 256;
+    // Searches that run at once: twice the processors, at least 4.
+    static std::size_t MaxSearchesAtOnce();
 
     // `settings` is read by Start; `host` must outlive the acceptor and every
     // request thread it starts. Searches go to the search pages

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -319,6 +321,52 @@ TEST_F(GatewayTest, AtTheCapTheNextConnectionWaits) {
     ::close(idle);
     EXPECT_EQ(ReceiveAll(waiting), PageHeader() + kStartPage);
     ::close(waiting);
+}
+
+TEST(GatewaySearches, OnlyAFewRunAtOnce) {
+    TTempDir dir("gate-http-searches");
+    TGatewaySettings settings;
+    settings.HTTP_PORT = FreeLoopbackPort();
+    settings.HTML_DIR = dir.Path().string();
+    TRecordingHost host;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t inside = 0, most = 0;
+    bool release = false;
+    TAcceptor acceptor(settings, host, [&](const TSearchForm&, const TGatewaySettings&) {
+        std::unique_lock lock(mutex);
+        most = std::max(most, ++inside);
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        --inside;
+        return std::string("page");
+    });
+    acceptor.Start();
+    ASSERT_TRUE(host.WaitForConsoleLine("Acceptor: Waiting for connections..."));
+
+    const std::size_t limit = TAcceptor::MaxSearchesAtOnce();
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (std::size_t i = 0; i < limit + 3; ++i) {
+        clients.emplace_back([&] {
+            answered += Exchange(settings.HTTP_PORT, "GET /?querytext=a HTTP/1.1\r\n\r\n") ==
+                        PageHeader() + "page";
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return inside == limit; }));
+        // The others are queued, not running.
+        EXPECT_FALSE(changed.wait_for(lock, 300ms, [&] { return inside > limit; }));
+        release = true;
+        changed.notify_all();
+    }
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(most, limit);
+    EXPECT_EQ(answered, static_cast<int>(limit + 3));
+    for (int i = 0; i < 3000 && acceptor.RunningRequestThreads() > 0; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 TEST_F(GatewayTest, StopWhileIdle) {
