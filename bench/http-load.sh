@@ -1,0 +1,140 @@
+#!/bin/sh
+# HTTP load: the gateway against nginx, side by side, with wrk on 127.0.0.1
+# (Connection: close, 64 connections, 10 s per run).
+#   - the start page from both servers (same file, same directory);
+#   - a result page of the gateway: a common word over a synthetic catalogue;
+#   - the gateway's peak resident memory (VmHWM) under that load.
+# Usage: bench/http-load.sh [BUILD_DIR]     (default: build; needs httpgate and catalogue)
+# Environment: INDEXES (100) and DOCUMENTS (10000) size the catalogue, DURATION (10s),
+# CONNECTIONS (64), THREADS (2) shape wrk.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+indexes=${INDEXES:-100}
+documents=${DOCUMENTS:-10000}
+duration=${DURATION:-10s}
+connections=${CONNECTIONS:-64}
+threads=${THREADS:-2}
+
+for tool in wrk nginx curl; do
+    command -v "$tool" >/dev/null 2>&1 || [ -x "/usr/sbin/$tool" ] || {
+        echo "http-load: $tool is not installed" >&2
+        exit 1
+    }
+done
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
+for program in httpgate catalogue; do
+    [ -x "$build/$program" ] || { echo "http-load: $build/$program is not built" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/http-load-XXXXXX")
+# nginx started by root serves as nobody, which must be able to read the pages.
+chmod 755 "$work"
+gate_pid=""
+nginx_pid=""
+cleanup() {
+    [ -n "$gate_pid" ] && kill "$gate_pid" 2>/dev/null && wait "$gate_pid" 2>/dev/null
+    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Waits until `url` answers, for up to 20 s.
+wait_for() {
+    i=0
+    while ! curl -sf -o /dev/null "$1"; do
+        i=$((i + 1))
+        [ "$i" -ge 200 ] && { echo "http-load: no answer from $1" >&2; exit 1; }
+        sleep 0.1
+    done
+}
+
+# One wrk run; prints "requests/s p99" (p99 as wrk writes it, e.g. 3.21ms). wrk
+# counts a read error for every response that ends with its connection (the
+# gateway sends no Content-Length), so only connect, write and time-out errors and
+# non-2xx answers are reported.
+load() {
+    out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Connection: close" "$1")
+    rate=$(echo "$out" | awk '/^Requests\/sec:/ { print $2 }')
+    p99=$(echo "$out" | awk '$1 == "99%" { print $2 }')
+    errors=$(echo "$out" | awk '
+        /Socket errors:/ { gsub(",", ""); if ($4 + $8 + $10 > 0) printf "connect %s, write %s, timeout %s; ", $4, $8, $10 }
+        /Non-2xx/ { printf "%s non-2xx; ", $NF }')
+    [ -n "$errors" ] && echo "  ($1: $errors)" >&2
+    echo "$rate $p99"
+}
+
+# The gateway's program directory: the binary, the shipped pages, a catalogue.
+gate="$work/gate"
+mkdir -p "$gate"
+cp "$build/httpgate" "$gate/"
+cp -r "$root/html" "$gate/html"
+echo "catalogue: $indexes indexes of $documents documents ..." >&2
+"$build/catalogue" synth --indexes "$indexes" --documents "$documents" \
+    --paths "$work/paths.txt" "$gate/INDEX" >/dev/null
+# The most frequent keyword of the stored paths (3 to 15 letters; no operator words).
+word=$(tr 'A-Z' 'a-z' <"$work/paths.txt" | tr -cs 'a-z0-9' '\n' |
+    awk 'length($0) >= 3 && length($0) <= 15 && $0 !~ /[0-9]/ && $0 != "and" && $0 != "or" && $0 != "not"' |
+    sort | uniq -c | sort -k1,1nr -k2 | awk 'NR == 1 { print $2 }')
+
+gate_port=$(free_port)
+printf '[CONFIG]\nHTTP_PORT=%s\nHTML_DIR=./html\nINDEX_DIR=./INDEX\n' "$gate_port" >"$gate/HTTPGATE.INI"
+"$gate/httpgate" </dev/null >/dev/null &
+gate_pid=$!
+
+nginx_port=$(free_port)
+mkdir -p "$work/nginx"
+cat >"$work/nginx/nginx.conf" <<CONF
+worker_processes auto;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+    access_log $work/nginx/access.log;
+    client_body_temp_path $work/nginx/body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    types { text/html html; image/png png; }
+    server {
+        listen 127.0.0.1:$nginx_port;
+        root $gate/html;
+    }
+}
+CONF
+"$nginx" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" -g 'daemon off;' &
+nginx_pid=$!
+
+gate_url="http://127.0.0.1:$gate_port"
+result_url="$gate_url/Result.html?querytext=$word&searchfilename=checked&searchfilecontent=checked&searchdir=checked"
+wait_for "$gate_url/index.html"
+wait_for "http://127.0.0.1:$nginx_port/index.html"
+curl -s -o /dev/null "$result_url"  # reads the catalogue into the OS cache once
+
+rss_idle=$(awk '/^VmRSS:/ { print $2 }' "/proc/$gate_pid/status")
+set -- $(load "$gate_url/index.html")
+gate_rate=$1 gate_p99=$2
+peak_start=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
+set -- $(load "http://127.0.0.1:$nginx_port/index.html")
+nginx_rate=$1 nginx_p99=$2
+set -- $(load "$result_url")
+result_rate=$1 result_p99=$2
+peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
+hits=$(curl -s "$result_url" | grep -o 'data-total="[^"]*"' | head -n 1)
+
+echo
+echo "HTTP load: wrk -t$threads -c$connections -d$duration, Connection: close, 127.0.0.1"
+echo "catalogue: $indexes x $documents documents; result page for \"$word\" ($hits)"
+printf '%-26s %14s %10s\n' "" "requests/s" "p99"
+printf '%-26s %14s %10s\n' "start page, gateway" "$gate_rate" "$gate_p99"
+printf '%-26s %14s %10s\n' "start page, nginx" "$nginx_rate" "$nginx_p99"
+printf '%-26s %14s %10s\n' "result page, gateway" "$result_rate" "$result_p99"
+awk -v g="$gate_rate" -v n="$nginx_rate" 'BEGIN { printf "start page rate, gateway/nginx: %.2f (goal >= 0.70)\n", g / n }'
+awk -v p="$peak" -v s="$peak_start" -v i="$rss_idle" 'BEGIN {
+    printf "gateway memory: %.1f MiB idle, peak (VmHWM) %.1f MiB after the start page runs, %.1f MiB after the result page runs (goal < 64 MiB)\n", i / 1024, s / 1024, p / 1024 }'
