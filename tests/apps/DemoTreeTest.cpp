@@ -117,12 +117,14 @@ TEST_F(DemoTree, BinaryEmptyAndNonAsciiNamesAreFoundByName) {
         {"menu", "Travel 2023/Café menu.txt"},
     };
     for (const auto& c : cases) {
-        const THit* hit = Find(Search(Root(), c.query), c.path);
+        const std::vector<THit> hits = Search(Root(), c.query);
+        const THit* hit = Find(hits, c.path);
         ASSERT_NE(hit, nullptr) << c.query << " does not find " << c.path;
         EXPECT_EQ(hit->rank, 100) << c.query << ": not a file-name rank";
     }
-    const THit* deep = Find(Search(Root(), "Joinery"),
-                            "Family/House/Renovation 2022/Kitchen/Quotes/Received/Joinery");
+    const std::vector<THit> joinery = Search(Root(), "Joinery");
+    const THit* deep =
+        Find(joinery, "Family/House/Renovation 2022/Kitchen/Quotes/Received/Joinery");
     ASSERT_NE(deep, nullptr);
     EXPECT_EQ(deep->rank, 101);
 }
