@@ -40,8 +40,11 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# The first port from $1 on that no IPv4 socket uses.
 free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+    port=$1
+    while grep -qi ":$(printf '%04X' "$port") " /proc/net/tcp; do port=$((port + 1)); done
+    echo "$port"
 }
 
 # Waits until `url` answers, for up to 20 s.
@@ -82,12 +85,12 @@ word=$(tr 'A-Z' 'a-z' <"$work/paths.txt" | tr -cs 'a-z0-9' '\n' |
     awk 'length($0) >= 3 && length($0) <= 15 && $0 !~ /[0-9]/ && $0 != "and" && $0 != "or" && $0 != "not"' |
     sort | uniq -c | sort -k1,1nr -k2 | awk 'NR == 1 { print $2 }')
 
-gate_port=$(free_port)
+gate_port=$(free_port $((20000 + $$ % 20000)))
 printf '[CONFIG]\nHTTP_PORT=%s\nHTML_DIR=./html\nINDEX_DIR=./INDEX\n' "$gate_port" >"$gate/HTTPGATE.INI"
 "$gate/httpgate" </dev/null >/dev/null &
 gate_pid=$!
 
-nginx_port=$(free_port)
+nginx_port=$(free_port $((gate_port + 1)))
 mkdir -p "$work/nginx"
 cat >"$work/nginx/nginx.conf" <<CONF
 worker_processes auto;
