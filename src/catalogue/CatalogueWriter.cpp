@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/PostingSpool.h"
 #include "indexfiles/ContentFileWriter.h"
 #include "indexfiles/DocumentListFile.h"
 #include "indexfiles/DocumentListWriter.h"
@@ -102,7 +103,8 @@ class TCatalogueWriter::TImpl {
         : directory_(directory),
           info_(CheckedInfo(info)),
           documents_(PathOf(directory, kDocumentListFileName), kDocumentNumberWidth),
-          contents_(PathOf(directory, kContentFileName)) {}
+          contents_(PathOf(directory, kContentFileName)),
+          postings_(directory) {}
 
     // An info that INDEX.IDX cannot hold is refused before any file is made.
     static const TIndexInfo& CheckedInfo(const TIndexInfo& info) {
@@ -149,8 +151,9 @@ class TCatalogueWriter::TImpl {
 
         for (std::size_t i = 0; i < scratch_.size(); ++i) {
             if (i > 0 && scratch_[i].keyword == scratch_[i - 1].keyword) continue;
-            postings_.push_back(
-                {scratch_[i].keyword, number | std::uint32_t{scratch_[i].rank} << 24});
+            // The candidate entry: the document number in the low 24 bits, the rank
+            // in the high byte.
+            postings_.Add(scratch_[i].keyword, number | std::uint32_t{scratch_[i].rank} << 24);
         }
         ++documentCount_;
         return number;
@@ -178,37 +181,13 @@ class TCatalogueWriter::TImpl {
         std::uint32_t keyword;
         std::uint8_t rank;
     };
-    // One keyword occurrence: the candidate entry is the document number in its
-    // low 24 bits and the rank in its high byte.
-    struct TPosting {
-        std::uint32_t keyword;
-        std::uint32_t entry;
-    };
 
-    // The postings grouped by keyword (a counting sort, which keeps each group in
-    // document order), then one fan list per keyword number.
+    // The postings grouped by keyword (PostingSpool.h), one fan list per keyword
+    // number.
     void WriteFanIndex() {
-        const std::uint32_t keywordCount = keywords_.Count();
-        std::vector<std::size_t> start(std::size_t{keywordCount} + 1, 0);
-        for (const TPosting& p : postings_) ++start[p.keyword + 1];
-        for (std::uint32_t k = 0; k < keywordCount; ++k) start[k + 1] += start[k];
-
-        std::string lists(postings_.size() * kFanEntrySize, '\0');
-        {
-            std::vector<std::size_t> next(start.begin(), start.end() - 1);
-            for (const TPosting& p : postings_) {
-                char* out = lists.data() + next[p.keyword]++ * kFanEntrySize;
-                for (std::size_t b = 0; b < kFanEntrySize; ++b)
-                    out[b] = static_cast<char>(p.entry >> (8 * b));
-            }
-        }
-        std::vector<TPosting>().swap(postings_);
-
         TFanIndexWriter fan(PathOf(directory_, kFanIndexFileName), kFanNumberWidth);
-        const std::string_view all(lists);
-        for (std::uint32_t k = 0; k < keywordCount; ++k)
-            fan.Add(
-                k, all.substr(start[k] * kFanEntrySize, (start[k + 1] - start[k]) * kFanEntrySize));
+        postings_.ForEachList(keywords_.Count(),
+                              [&](std::uint32_t k, std::string_view list) { fan.Add(k, list); });
         fan.Finish();
     }
 
@@ -224,7 +203,7 @@ class TCatalogueWriter::TImpl {
     TDocumentListWriter documents_;
     TContentFileWriter contents_;
     TKeywordTable keywords_;
-    std::vector<TPosting> postings_;
+    TPostingSpool postings_;
     std::vector<TOccurrence> scratch_;
     std::uint32_t documentCount_ = 0;
     bool finished_ = false;

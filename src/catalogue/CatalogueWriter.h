@@ -4,9 +4,10 @@
 // and IDX_CON (each .IDX with its .IDY).
 //
 // Documents are streamed: their records and extracts go to disk as they are
-// added. Keywords and their postings stay in memory until Finish(), in compact
-// arrays (a few bytes per keyword occurrence), because the keyword list must be
-// sorted and the fan lists are stored keyword by keyword.
+// added. Keywords stay in memory until Finish(), because the keyword list must be
+// sorted; their postings too, up to a budget beyond which they are spilled to a
+// temporary file in the directory (PostingSpool.h), because the fan lists are
+// stored keyword by keyword.
 
 #include <cstdint>
 #include <filesystem>
