@@ -10,7 +10,7 @@
 #   SEED=1
 #   RUNS=3                     runs per tool and tree; the median is reported
 #   RECOLL_RUNS=1              runs of recollindex (slow)
-#   TREES="generated /usr/share"
+#   TREES="generated /usr/share"  (empty: only make the generated tree)
 #
 # Every tool starts from nothing on every run (no incremental update) and the
 # page cache is warmed first, so the runs measure walking and indexing, not the
@@ -26,17 +26,19 @@ FILES=${FILES:-200000}
 SEED=${SEED:-1}
 RUNS=${RUNS:-3}
 RECOLL_RUNS=${RECOLL_RUNS:-1}
-TREES=${TREES:-"generated /usr/share"}
+TREES=${TREES-"generated /usr/share"}
+RECOLL_SKIPPED="*.jpg *.jpeg *.png *.gif *.ico *.bin *.dat *.zip *.gz *.xz *.bz2"
 
 [ -x "$catalogue" ] || { echo "no $catalogue: build it first" >&2; exit 1; }
 for tool in /usr/bin/time updatedb recollindex perl; do
     command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 mkdir -p "$WORK"
-tree="$WORK/tree-$FILES-$SEED"
+tree="$WORK/tree2-$FILES-$SEED"
 
-# The generated tree: about FILES / 50 leaf directories three levels deep, 50
-# files each. 55 % plain text, 10 % HTML, 10 % C source, 5 % Markdown (slices of
+# The generated tree: about FILES / 50 leaf directories three levels deep (about
+# sqrt(FILES / 500) directories at the top, 10 in each of them, and as many as at
+# the top in each of those), 50 files each. 55 % plain text, 10 % HTML, 10 % C source, 5 % Markdown (slices of
 # a Zipf-distributed text of made-up words, 256 B to 8 KiB, log-uniform), 20 %
 # binary (random bytes, 1 to 16 KiB). Perl's rand is its own drand48, the same
 # on every platform, so a seed always gives the same tree.
@@ -98,10 +100,12 @@ my $leaves = int(($files + 49) / 50);
 my $top = int(sqrt($leaves / 10)) + 1;
 my ($made, @dirs) = (0);
 OUTER: for my $a (1 .. $top) {
+    my $first = sprintf('%s %02d', name(), $a);
     for my $b (1 .. 10) {
+        my $second = sprintf('%s/%s-%02d', $first, name(), $b);
         for my $c (1 .. $top) {
             last OUTER if @dirs >= $leaves;
-            push @dirs, sprintf('%s %02d/%s-%02d/%s_%02d', name(), $a, name(), $b, name(), $c);
+            push @dirs, sprintf('%s/%s_%02d', $second, name(), $c);
         }
     }
 }
@@ -210,8 +214,10 @@ for name in $TREES; do
     row "catalogue scan" "$1" "$2" "$entries" "$bytes"
     "$catalogue" scan "$dir" "$idx/content" | sed 's/^/    /'
 
+    # recollindex skips what the scan never reads either (images, archives,
+    # compressed and binary data), which would otherwise go through its filters.
     conf="$WORK/recoll"
-    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\n' '$dir' >'$conf/recoll.conf'"
+    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\nskippedNames+ = %s\n' '$dir' '$RECOLL_SKIPPED' >'$conf/recoll.conf'"
     set -- $(RECOLL_CONFDIR="$conf" median "$RECOLL_RUNS" recollindex -c "$conf" -z)
     recoll_s=$1
     row "recollindex" "$1" "$2" "$entries" "$bytes"

@@ -18,6 +18,7 @@
 #include "catalogue/CatalogueWriter.h"
 #include "catalogue/IndexInfo.h"
 #include "catalogue/ScanContentRank.h"
+#include "catalogue/ScanPipeline.h"
 #include "catalogue/ScanReplace.h"
 #include "catalogue/ScanText.h"
 #include "catalogue/ScanTree.h"
@@ -71,15 +72,46 @@ std::string resolvedSource(const std::string& sourceDir) {
     return path;
 }
 
+// The writing side: a scanned document with its name words, as the index holds it.
+class TDocumentWriter {
+  public:
+    explicit TDocumentWriter(TCatalogueWriter& writer) : writer_(writer) {}
+
+    void Write(const TScannedDocument& d) {
+        const std::string_view name = d.path.substr(d.path.size() - d.nameLength);
+        nameWords_ = NameWords(name);
+        keywords_.clear();
+        const std::uint8_t nameRank = d.directory ? RankDirectory : RankFileName;
+        for (const std::string& w : nameWords_) keywords_.push_back({w, nameRank});
+        // A word of the name stays a name match: the writer would keep the lower rank.
+        for (const TRankedWord& w : d.contentWords)
+            if (std::find(nameWords_.begin(), nameWords_.end(), w.word) == nameWords_.end())
+                keywords_.push_back({w.word, w.rank});
+        TDocumentDescription description;
+        description.path = d.path;
+        description.dosDateTime = DosDateTimeFromTime(static_cast<std::time_t>(d.modified));
+        description.size = static_cast<std::uint32_t>(std::min(d.size, kMaxStoredSize));
+        description.flag = d.directory ? kDirectoryFlag : kFileFlag;
+        description.keywords = keywords_;
+        description.extract = d.extract;
+        writer_.AddDocument(description);
+    }
+
+  private:
+    TCatalogueWriter& writer_;
+    std::vector<std::string> nameWords_;
+    std::vector<TKeywordOccurrence> keywords_;
+};
+
+// The walking side: statuses and contents.
 class TScanner : public TTreeVisitor {
   public:
-    TScanner(const TScanOptions& options, TScanObserver& observer, TCatalogueWriter& writer)
-        : options_(options), observer_(observer), writer_(writer) {}
+    TScanner(const TScanOptions& options, TScanObserver& observer, TDocumentPipe& documents)
+        : options_(options), observer_(observer), documents_(documents) {}
 
     void Directory(const TTreeEntry& entry) override {
         ++totals_.directories;
-        addNameWords(entry.name, RankDirectory);
-        add(entry, 0, kDirectoryFlag, {});
+        add(entry, true, {}, {});
         progress(entry.path);
     }
 
@@ -88,12 +120,12 @@ class TScanner : public TTreeVisitor {
         const auto size = static_cast<std::uint64_t>(entry.status.st_size);
         totals_.fileBytes += size;
         if (size > kMaxStoredSize) ++totals_.clampedSizes;
-        addNameWords(entry.name, RankFileName);
-        std::string_view extract;
+        ranked_.clear();
+        extract_.clear();
         if (options_.content && size > 0 && size <= options_.maxFileSize &&
             !IsBinaryExtension(LowerCaseExtension(entry.name)))
-            extract = readContent(entry);
-        add(entry, std::min(size, kMaxStoredSize), kFileFlag, extract);
+            readContent(entry);
+        add(entry, false, ranked_, extract_);
         progress(entry.path.substr(0, entry.path.size() - entry.name.size()));
     }
 
@@ -122,21 +154,17 @@ class TScanner : public TTreeVisitor {
     const TScanTotals& Totals() const { return totals_; }
 
   private:
-    void addNameWords(std::string_view name, std::uint8_t rank) {
-        nameWords_ = NameWords(name);
-        keywords_.clear();
-        for (const std::string& w : nameWords_) keywords_.push_back({w, rank});
-    }
-
-    void add(const TTreeEntry& entry, std::uint64_t size, char flag, std::string_view extract) {
-        TDocumentDescription d;
+    void add(const TTreeEntry& entry, bool directory, std::span<const TRankedWord> words,
+             std::string_view extract) {
+        TScannedDocument d;
         d.path = entry.path;
-        d.dosDateTime = DosDateTimeFromTime(entry.status.st_mtime);
-        d.size = static_cast<std::uint32_t>(size);
-        d.flag = flag;
-        d.keywords = keywords_;
+        d.nameLength = entry.name.size();
+        d.modified = entry.status.st_mtime;
+        d.size = directory ? 0 : static_cast<std::uint64_t>(entry.status.st_size);
+        d.directory = directory;
+        d.contentWords = words;
         d.extract = extract;
-        writer_.AddDocument(d);
+        documents_.Add(d);
     }
 
     void progress(std::string_view directory) {
@@ -148,20 +176,20 @@ class TScanner : public TTreeVisitor {
         if (observer_.Interrupted()) throw EScanInterrupted();
     }
 
-    // Reads a text-like file: adds its content words to keywords_ and returns its
-    // extract. A file that cannot be read is warned about and kept by its name.
-    std::string_view readContent(const TTreeEntry& entry) {
+    // Reads a text-like file into ranked_ and extract_. A file that cannot be read
+    // is warned about and kept by its name.
+    void readContent(const TTreeEntry& entry) {
         const std::string name(entry.name);
         const int fd = ::openat(entry.parentFd, name.c_str(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             ++totals_.unreadable;
             observer_.Warning("cannot read " + std::string(entry.path) + ": " + errorText(errno));
-            return {};
+            return;
         }
         const ETextKind kind = readText(fd, entry);
         ::close(fd);
-        if (kind == ETextKind::None) return {};
+        if (kind == ETextKind::None) return;
 
         ++totals_.contentFiles;
         totals_.contentBytes += content_.size();
@@ -174,18 +202,8 @@ class TScanner : public TTreeVisitor {
         ranking_.Clear();
         for (const TContentWord& w : words_) ranking_.Add(w.word, w.position);
         ranking_.Best(options_.maxWords, ranked_);
-        // A word of the name stays a name match.
-        const std::size_t nameCount = keywords_.size();
-        for (const TRankedWord& w : ranked_) {
-            const auto inName = std::find_if(
-                keywords_.begin(), keywords_.begin() + static_cast<std::ptrdiff_t>(nameCount),
-                [&](const TKeywordOccurrence& k) { return k.keyword == w.word; });
-            if (inName == keywords_.begin() + static_cast<std::ptrdiff_t>(nameCount))
-                keywords_.push_back({w.word, w.rank});
-        }
-        if (options_.extractBytes == 0) return {};
-        extract_ = MakeExtract(kind, content_, options_.extractBytes);
-        return extract_;
+        if (options_.extractBytes > 0)
+            extract_ = MakeExtract(kind, content_, options_.extractBytes);
     }
 
     // Fills content_ with the file's bytes (up to maxFileSize) when it is text.
@@ -229,11 +247,9 @@ class TScanner : public TTreeVisitor {
 
     const TScanOptions& options_;
     TScanObserver& observer_;
-    TCatalogueWriter& writer_;
+    TDocumentPipe& documents_;
     TScanTotals totals_;
     std::string directory_;
-    std::vector<std::string> nameWords_;
-    std::vector<TKeywordOccurrence> keywords_;
     std::string content_;
     std::string wordText_;
     std::string extract_;
@@ -288,10 +304,15 @@ TScanTotals ScanDirectory(const TScanOptions& options, TScanObserver& observer) 
     TScanTotals totals;
     {
         TCatalogueWriter writer(update.TemporaryDirectory(), info);
-        TScanner scanner(options, observer, writer);
-        WalkTree(root, scanner, walk);
+        {
+            TDocumentWriter describer(writer);
+            TDocumentPipe documents([&](const TScannedDocument& d) { describer.Write(d); });
+            TScanner scanner(options, observer, documents);
+            WalkTree(root, scanner, walk);
+            documents.Close();
+            totals = scanner.Totals();
+        }
         writer.Finish();
-        totals = scanner.Totals();
         totals.keywords = writer.KeywordCount();
         info.FilesCount = static_cast<std::int32_t>(writer.DocumentCount());
     }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -27,38 +29,58 @@ class TFd {
     int fd_;
 };
 
+// The names of one directory: NUL-terminated back to back in `bytes`, visited in
+// the order of `order` (offsets into `bytes`, sorted by name).
+struct TListing {
+    std::string bytes;
+    std::vector<std::uint32_t> order;
+    std::vector<unsigned char> types;  // d_type by position in `order`
+};
+
 struct TFrame {
     TFd fd;
-    std::vector<std::string> names;
+    TListing listing;
     std::size_t next = 0;
     std::size_t pathLength = 0;  // of the directory's path
     dev_t device = 0;
     ino_t inode = 0;
 };
 
-// The names in the directory open as `fd`, sorted; false with errno set when it
-// cannot be listed.
-bool listDirectory(int fd, std::vector<std::string>& names) {
-    const int copy = ::dup(fd);
-    if (copy < 0) return false;
-    DIR* dir = ::fdopendir(copy);
-    if (dir == nullptr) {
-        const int error = errno;
-        ::close(copy);
-        errno = error;
-        return false;
+// Lists the directory just opened as `fd` into `listing`, sorted; false with
+// errno set when it cannot be listed.
+bool listDirectory(int fd, TListing& listing, std::vector<char>& buffer) {
+    std::vector<std::pair<std::uint32_t, unsigned char>> found;
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* d = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += d->d_reclen;
+            const std::string_view name = d->d_name;
+            if (name == "." || name == "..") continue;
+            if (listing.bytes.size() + name.size() + 1 > UINT32_MAX) {
+                errno = EOVERFLOW;
+                return false;
+            }
+            found.emplace_back(static_cast<std::uint32_t>(listing.bytes.size()), d->d_type);
+            listing.bytes += name;
+            listing.bytes += '\0';
+        }
     }
-    errno = 0;
-    while (const dirent* d = ::readdir(dir)) {
-        const std::string_view name = d->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-        errno = 0;
+    const char* base = listing.bytes.data();
+    std::sort(found.begin(), found.end(), [base](const auto& a, const auto& b) {
+        return std::strcmp(base + a.first, base + b.first) < 0;
+    });
+    listing.order.reserve(found.size());
+    listing.types.reserve(found.size());
+    for (const auto& [offset, type] : found) {
+        listing.order.push_back(offset);
+        listing.types.push_back(type);
     }
-    const int error = errno;
-    ::closedir(dir);
-    errno = error;
-    if (error != 0) return false;
-    std::sort(names.begin(), names.end());
     return true;
 }
 
@@ -79,10 +101,11 @@ void WalkTree(const std::string& root, TTreeVisitor& visitor, const TWalkOptions
 
     std::string path = root;
     visitor.Directory({path, lastName(root), status, -1});
+    std::vector<char> buffer(64 * 1024);
     std::vector<TFrame> stack;
     {
         TFrame frame{std::move(rootFd), {}, 0, path.size(), status.st_dev, status.st_ino};
-        if (!listDirectory(frame.fd.Get(), frame.names)) {
+        if (!listDirectory(frame.fd.Get(), frame.listing, buffer)) {
             visitor.Skipped(path, ETreeSkip::Unreadable, errno);
             return;
         }
@@ -101,16 +124,24 @@ void WalkTree(const std::string& root, TTreeVisitor& visitor, const TWalkOptions
 
     while (!stack.empty()) {
         TFrame& frame = stack.back();
-        if (frame.next == frame.names.size()) {
+        if (frame.next == frame.listing.order.size()) {
             stack.pop_back();
             continue;
         }
-        const std::string& name = frame.names[frame.next++];
+        const unsigned char type = frame.listing.types[frame.next];
+        const char* const name = frame.listing.bytes.data() + frame.listing.order[frame.next];
+        ++frame.next;
         path.resize(frame.pathLength);
         if (path.empty() || path.back() != '/') path += '/';
         path += name;
 
-        if (::fstatat(frame.fd.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Links, FIFOs, sockets and devices need no status to be left out.
+        if (type == DT_LNK || type == DT_FIFO || type == DT_SOCK || type == DT_CHR ||
+            type == DT_BLK) {
+            visitor.Skipped(path, ETreeSkip::Special, 0);
+            continue;
+        }
+        if (::fstatat(frame.fd.Get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             visitor.Skipped(path, ETreeSkip::Unreadable, errno);
             continue;
         }
@@ -138,8 +169,8 @@ void WalkTree(const std::string& root, TTreeVisitor& visitor, const TWalkOptions
         }
 
         TFrame child;
-        child.fd = TFd(::openat(frame.fd.Get(), name.c_str(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        child.fd =
+            TFd(::openat(frame.fd.Get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened {};
         if (child.fd.Get() < 0 || ::fstat(child.fd.Get(), &opened) != 0) {
             visitor.Skipped(path, ETreeSkip::Unreadable, errno);
@@ -150,7 +181,7 @@ void WalkTree(const std::string& root, TTreeVisitor& visitor, const TWalkOptions
             visitor.Skipped(path, ETreeSkip::Unreadable, ESTALE);
             continue;
         }
-        if (!listDirectory(child.fd.Get(), child.names)) {
+        if (!listDirectory(child.fd.Get(), child.listing, buffer)) {
             visitor.Skipped(path, ETreeSkip::Unreadable, errno);
             continue;
         }
