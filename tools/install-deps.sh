@@ -10,15 +10,16 @@ optional=""
 case "$profile" in
     build) ;;
     test)
-        # tmux drives the terminal console in tests, chromium the browser tests.
-        required="$required googletest libgtest-dev tmux chromium"
+        # tmux drives the terminal console in tests; chromium, node and playwright-core
+        # (from npm, pinned by tests/browser/package-lock.json) the browser test.
+        required="$required googletest libgtest-dev tmux chromium nodejs"
         # Independent -lh5- decoder used to check our encoder; its test is skipped without it.
         optional="lhasa" ;;
     bench)
         required="$required libbenchmark-dev"
         # Peers measured side by side: lhasa (decoder), jlha-utils (encoder, needs Java),
         # plocate and sqlite3 (search), recoll (content scanning), nginx and wrk (HTTP).
-        optional="lhasa jlha-utils plocate sqlite3 recoll nginx-light wrk" ;;
+        optional="lhasa jlha-utils plocate sqlite3 recoll nginx-light wrk curl" ;;
     fuzz)
         required="$required clang libclang-rt-14-dev" ;;
     *)
@@ -32,14 +33,31 @@ missing() {
     done
 }
 
-need=$(missing $required)
-want=$(missing $optional)
-[ -z "$need$want" ] && exit 0
+# npm comes with some builds of the nodejs package and is a package of its own in
+# others; only a missing npm command asks for Debian's.
+browser_modules() {
+    [ "$profile" = test ] || return 0
+    dir=$(dirname "$0")/../tests/browser
+    [ -d "$dir/node_modules/playwright-core" ] && return 0
+    if ! command -v npm >/dev/null 2>&1; then
+        apt_install npm || { echo "install-deps: npm could not be installed" >&2; return 0; }
+    fi
+    echo "install-deps: installing the browser test's npm packages" >&2
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) ||
+        echo "install-deps: npm ci failed; the browser test will not run" >&2
+}
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 apt_install() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@" >/dev/null
 }
+
+need=$(missing $required)
+want=$(missing $optional)
+if [ -z "$need$want" ]; then
+    browser_modules
+    exit 0
+fi
 
 echo "install-deps: installing $need $want" >&2
 $sudo apt-get update -qq >/dev/null || true
@@ -49,3 +67,4 @@ fi
 for pkg in $want; do
     apt_install "$pkg" || echo "install-deps: optional package $pkg could not be installed" >&2
 done
+browser_modules

@@ -1,5 +1,6 @@
 // The gateway: the console (full-screen on a terminal, headless otherwise) that
 // starts, stops and restarts the HTTP service.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -17,6 +18,9 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // Request threads are short-lived and many: without a cap glibc gives them arenas
+    // of their own, which roughly doubles the peak memory under load.
+    mallopt(M_ARENA_MAX, 2);
     const bool headless = HasMinimizeParameter(argc, argv) || !::isatty(0) || !::isatty(1);
 
     TGatewaySettings& settings = GatewaySettings();
