@@ -70,12 +70,13 @@ std::string ScanSummary(const TScanTotals& totals, double seconds, std::string_v
         if (!left.empty()) left += ", ";
         left += plural(n, one, many);
     };
-    note(totals.unreadable, "entry unreadable", "entries unreadable");
+    if (totals.unreadable > 0)
+        left = "what could not be read of " + plural(totals.unreadable, "entry", "entries");
     note(totals.special, "symbolic link or special file", "symbolic links and special files");
     note(totals.otherDevices, "directory of another file system",
          "directories of other file systems");
     note(totals.loops, "directory loop", "directory loops");
-    if (!left.empty()) text += "Not catalogued: " + left + "\n";
+    if (!left.empty()) text += "Left out: " + left + "\n";
     if (totals.clampedSizes > 0)
         text += plural(totals.clampedSizes, "file", "files") +
                 " of 2 GiB or more stored with the size 2147483647\n";
