@@ -67,7 +67,7 @@ class TCommandObserver : public TScanObserver {
         std::fprintf(stderr, "catalogue scan: %s\n", printable(message).c_str());
     }
     void Progress(const TScanTotals& totals, std::string_view directory) override {
-        progress_.Update(totals, printable(directory));
+        progress_.Update(totals, directory);
     }
     bool Interrupted() override { return gSignal != 0; }
 

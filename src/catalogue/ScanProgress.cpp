@@ -49,6 +49,9 @@ std::string ProgressLine(const TScanTotals& totals, double seconds, std::string_
         line += "...";
         line += directory.substr(directory.size() - (room - 3));
     }
+    // A name may hold any byte but "/" and NUL; a control byte would move the cursor.
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return line;
 }
 

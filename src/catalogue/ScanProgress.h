@@ -15,7 +15,7 @@ std::string FormatBytes(std::uint64_t bytes);
 
 // The progress line: entries, content bytes, rates and the directory being
 // scanned, shortened from the left with "..." so the line has at most `width`
-// bytes (the path may be cut inside a UTF-8 character).
+// bytes (the path may be cut inside a UTF-8 character); control bytes show as "?".
 std::string ProgressLine(const TScanTotals& totals, double seconds, std::string_view directory,
                          std::size_t width);
 

@@ -30,6 +30,7 @@ TEST(ScanProgress, LineFitsTheWidthKeepingTheEndOfThePath) {
               head + "...os/2019");
     EXPECT_EQ(ProgressLine(totals, 2.0, "/data", head.size() + 2), head);
     EXPECT_EQ(ProgressLine(totals, 2.0, "/data", 10), head.substr(0, 10));
+    EXPECT_EQ(ProgressLine(totals, 2.0, "/new\nline", 200), head + "/new?line");
     EXPECT_EQ(ProgressLine(TScanTotals{}, 0, "/", 200),
               "0 files, 0 dirs, 0 B read, 0 entries/s, 0 B/s  /");
 }

@@ -83,6 +83,7 @@ void MakeTree(const fs::path& src) {
     WriteFile(deep / "bottom file.txt", "deepest secret");
     fs::create_directory_symlink("..", src / "deep" / "loop");
     WriteFile(src / "empty.txt", "");
+    WriteFile(src / "r\xE9sum\xE9 latin1.txt", "");  // a name that is not UTF-8
     WriteFile(src / "program.bin", std::string("\x7F"
                                                "ELF\0\0 payloadword",
                                                18));
@@ -125,7 +126,7 @@ TEST(Scan, FindsWhatAUserWouldExpect) {
     TTestObserver observer;
     const TScanTotals totals = ScanDirectory(Options(src, indexDir), observer);
     EXPECT_EQ(totals.directories, 17u);
-    EXPECT_EQ(totals.files, rootUser ? 6u : 7u);
+    EXPECT_EQ(totals.files, rootUser ? 7u : 8u);
     EXPECT_EQ(totals.contentFiles, 4u);
     EXPECT_EQ(totals.special, 1u);
     EXPECT_EQ(totals.unreadable, rootUser ? 0u : 1u);
@@ -161,6 +162,7 @@ TEST(Scan, FindsWhatAUserWouldExpect) {
          {root + "/deep/l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/l11/l12/bottom file.txt"},
          ContentRank(1, 1)},
         {"empty", {root + "/empty.txt"}, RankFileName},
+        {"R\xE9sum\xE9", {root + "/r\xE9sum\xE9 latin1.txt"}, RankFileName},
         {"program", {root + "/program.bin"}, RankFileName},
         {"payloadword", {}, 0},
         {"loop", {}, 0},
