@@ -126,6 +126,10 @@ std::string PrepareExtract(std::string_view extract, std::int32_t maxContentLeng
         ReplaceEvery(text, ">", "&gt;");
     }
     if (text.size() > limit) text.resize(limit);
+    // A catalogue path may hold a placeholder word, which puts the extract inside
+    // an attribute of the row: quotes must not end it there.
+    ReplaceEvery(text, "\"", "&quot;");
+    ReplaceEvery(text, "'", "&#39;");
     return text;
 }
 

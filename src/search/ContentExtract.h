@@ -3,9 +3,9 @@
 // turned into text that shows as plain text in the page, cut, and with the query
 // words marked in bold.
 //
-// Markup safety: a prepared extract never holds '<' or '>' (plain text has them
-// as &lt; and &gt;, HTML loses its tags), so catalogue data cannot open an
-// element; HighlightWords adds only <b> and </b>.
+// Markup safety: a prepared extract never holds '<', '>' or a quote (plain text
+// has them as entities, HTML loses its tags), so catalogue data can neither open
+// an element nor end an attribute; HighlightWords adds only <b> and </b>.
 
 #include <cstdint>
 #include <string>
@@ -30,7 +30,8 @@ std::string HtmlToText(std::string_view text);
 // a negative length gives ""). An HTML document (one holding "<HTML>" in any case)
 // goes through HtmlToText and loses its runs of blank lines; any other text has
 // each LF turned into a blank and '<', '>' into &lt;, &gt;. The cut counts the
-// prepared text, so it may split an entity.
+// prepared text, so it may split an entity. After the cut, quotes become &quot;
+// and &#39;, so the extract is safe inside an attribute too.
 std::string PrepareExtract(std::string_view extract, std::int32_t maxContentLength);
 
 // Marks every blank-separated piece of `queryText` in the extract: each match

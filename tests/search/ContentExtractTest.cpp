@@ -39,6 +39,8 @@ TEST(ContentExtract, PreparationAndCut) {
         {"<HTML>a\r\n\r\n\r\n\r\nb\r\n\r\nc</HTML>", 500, "a\r\nb\r\nc"},
         {"<p>x</p><html>T &amp; J", 500, "xT & J"},
         {"<html>" + std::string(50, 'y'), 20, std::string(20, 'y')},
+        {"say \"hi\" it's", 500, "say &quot;hi&quot; it&#39;s"},  // quotes after the cut
+        {"<HTML>x=&quot;y&quot;", 3, "x=&quot;"},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(PrepareExtract(c.raw, c.maxLength), c.prepared) << c.raw << " / " << c.maxLength;

@@ -170,6 +170,16 @@ TEST_F(SimpleFinderPage, HostileCatalogueAndQueryTextsAreEscaped) {
     EXPECT_NE(page.find("file:C:\\e&quot;vil.html\"  target=\"_blank\">"), std::string::npos);
 }
 
+// A placeholder word in a stored path is filled like any other, inside the file
+// link's attribute; the extract put there cannot end the attribute.
+TEST_F(SimpleFinderPage, ExtractInsideALinkCannotEndTheAttribute) {
+    WriteIndex({{"C:\\FILE_CONTENT.txt", {{"trap", 3}}, "x\" onmouseover=\"alert(1)"}});
+    SetTemplate("BEGIN_FILE FILE_NAME_LONG_LINK END_FILE");
+    const std::string page = Page("trap");
+    EXPECT_EQ(page.find("\" onmouseover"), std::string::npos) << page;
+    EXPECT_NE(page.find("x&quot; onmouseover=&quot;alert(1)"), std::string::npos) << page;
+}
+
 TEST(SimpleFinderUrl, PagingLinkCarriesTheEncodedSearch) {
     TGatewaySettings settings;
     TSimpleFinder finder(settings);
