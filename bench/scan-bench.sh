@@ -215,9 +215,10 @@ for name in $TREES; do
     "$catalogue" scan "$dir" "$idx/content" | sed 's/^/    /'
 
     # recollindex skips what the scan never reads either (images, archives,
-    # compressed and binary data), which would otherwise go through its filters.
+    # compressed and binary data), which would otherwise go through its filters,
+    # and runs at the normal priority, as the scan does (its default is nice 19).
     conf="$WORK/recoll"
-    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\nskippedNames+ = %s\n' '$dir' '$RECOLL_SKIPPED' >'$conf/recoll.conf'"
+    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\nidxniceprio = 0\nskippedNames+ = %s\n' '$dir' '$RECOLL_SKIPPED' >'$conf/recoll.conf'"
     set -- $(RECOLL_CONFDIR="$conf" median "$RECOLL_RUNS" recollindex -c "$conf" -z)
     recoll_s=$1
     row "recollindex" "$1" "$2" "$entries" "$bytes"

@@ -198,9 +198,8 @@ class TScanner : public TTreeVisitor {
             wordText_ = MarkupToWordText(content_);
             text = wordText_;
         }
-        ContentWords(text, {options_.minWordBytes, options_.maxWordBytes}, words_);
         ranking_.Clear();
-        for (const TContentWord& w : words_) ranking_.Add(w.word, w.position);
+        ContentWords(text, {options_.minWordBytes, options_.maxWordBytes}, ranking_);
         ranking_.Best(options_.maxWords, ranked_);
         if (options_.extractBytes > 0)
             extract_ = MakeExtract(kind, content_, options_.extractBytes);
@@ -253,7 +252,6 @@ class TScanner : public TTreeVisitor {
     std::string content_;
     std::string wordText_;
     std::string extract_;
-    std::vector<TContentWord> words_;
     TContentRanking ranking_;
     std::vector<TRankedWord> ranked_;
 };

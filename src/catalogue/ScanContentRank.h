@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "catalogue/ScanWords.h"
+
 std::uint8_t ContentRank(std::size_t firstPosition, std::size_t occurrences);
 
 struct TRankedWord {
@@ -24,10 +26,11 @@ struct TRankedWord {
 };
 
 // The content words of one file and their ranks.
-class TContentRanking {
+class TContentRanking : public TContentWordSink {
   public:
     void Clear();
     void Add(std::string_view word, std::size_t position);
+    void Word(std::string_view word, std::size_t position) override { Add(word, position); }
 
     // The `maxWords` best words ignoring case (by rank, then by first position,
     // then by first appearance), every spelling of each, in order of first

@@ -1,5 +1,6 @@
 #include "catalogue/ScanWords.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -65,10 +66,9 @@ std::size_t punctuationLength(std::string_view text, std::size_t i) {
 }
 
 // A "." ends a query word unless it follows a digit (number dots stay).
-bool isQuerySeparator(std::string_view text, std::size_t i, bool emailMode) {
+bool isQuerySeparator(std::string_view text, std::size_t i) {
     const char c = text[i];
-    if (c == '.') return !emailMode && (i == 0 || !AsciiIsDigit(text[i - 1]));
-    if (c == '@' && emailMode) return false;
+    if (c == '.') return i == 0 || !AsciiIsDigit(text[i - 1]);
     return (classOf(c) & kQuerySeparator) != 0;
 }
 
@@ -132,7 +132,8 @@ std::string_view Utf8SafePrefix(std::string_view word, std::size_t limit) {
 std::vector<std::string> NameWords(std::string_view name) {
     std::vector<std::string> out;
     const auto keep = [&](std::string word) {
-        if (word.size() >= kMinSearchableWordBytes && word.size() <= kMaxSearchableWordBytes)
+        if (word.size() >= kMinSearchableWordBytes && word.size() <= kMaxSearchableWordBytes &&
+            std::find(out.begin(), out.end(), word) == out.end())
             out.push_back(std::move(word));
     };
     const auto withoutStars = [](std::string_view token) {
@@ -142,19 +143,12 @@ std::vector<std::string> NameWords(std::string_view name) {
         return word;
     };
     forEachToken(
-        name, [&](std::size_t i) { return isQuerySeparator(name, i, false); },
+        name, [&](std::size_t i) { return isQuerySeparator(name, i); },
         [&](std::size_t begin, std::size_t end) {
             keep(withoutStars(name.substr(begin, end - begin)));
             forEachPart(name, begin, end, [&](std::size_t b, std::size_t e) {
                 if (e - b != end - begin) keep(std::string(name.substr(b, e - b)));
             });
-        });
-    // A query holding an e-mail address keeps every dot and "@" in its words.
-    forEachToken(
-        name, [&](std::size_t i) { return isQuerySeparator(name, i, true); },
-        [&](std::size_t begin, std::size_t end) {
-            const std::string_view token = name.substr(begin, end - begin);
-            if (token.find_first_of(".@") != std::string_view::npos) keep(withoutStars(token));
         });
     for (std::size_t at = name.find('@'); at != std::string_view::npos;
          at = name.find('@', at + 1)) {
@@ -164,15 +158,13 @@ std::vector<std::string> NameWords(std::string_view name) {
     return out;
 }
 
-void ContentWords(std::string_view text, TContentWordLimits limits,
-                  std::vector<TContentWord>& out) {
-    out.clear();
+void ContentWords(std::string_view text, TContentWordLimits limits, TContentWordSink& sink) {
     std::size_t position = 0;
     // Where the latest parts start, for the position of an address: an address
     // has at most 100 bytes, so at most 50 parts.
     std::array<std::size_t, 64> recentStarts{};
     const auto isSeparator = [&](std::size_t i) {
-        return text[i] == '*' || isQuerySeparator(text, i, false);
+        return text[i] == '*' || isQuerySeparator(text, i);
     };
     forEachToken(text, isSeparator, [&](std::size_t begin, std::size_t end) {
         const std::size_t first = position;
@@ -182,13 +174,13 @@ void ContentWords(std::string_view text, TContentWordLimits limits,
             lastEnd = e;
             recentStarts[position % recentStarts.size()] = b;
             const std::string_view part = Utf8SafePrefix(text.substr(b, e - b), limits.maxBytes);
-            if (e - b >= limits.minBytes && !part.empty()) out.push_back({part, position});
+            if (e - b >= limits.minBytes && !part.empty()) sink.Word(part, position);
             ++position;
         });
         if (position - first >= 2) {
             const std::size_t length = lastEnd - firstBegin;
             if (length >= limits.minBytes && length <= limits.maxBytes)
-                out.push_back({text.substr(firstBegin, length), first});
+                sink.Word(text.substr(firstBegin, length), first);
         }
         if (end < text.size() && text[end] == '@' && position > 0) {
             const std::string_view address = emailAt(text, end);
@@ -198,7 +190,7 @@ void ContentWords(std::string_view text, TContentWordLimits limits,
                 while (at > 0 && position - at < recentStarts.size() &&
                        recentStarts[(at - 1) % recentStarts.size()] >= addressBegin)
                     --at;
-                out.push_back({address, at});
+                sink.Word(address, at);
             }
         }
     });

@@ -12,7 +12,8 @@
 // ASCII case when it compares.
 //
 // An e-mail address with a known top-level domain (a query holding one keeps its
-// dots and "@") is a word of its own.
+// dots and "@") is a word of its own. Other words are not cut a second time the
+// way such a query cuts them: "notes.txt" typed beside an address is not found.
 
 #include <cstddef>
 #include <string>
@@ -27,7 +28,7 @@ inline constexpr std::size_t kMinSearchableWordBytes = 2;
 
 // The keywords of a file or directory name: each query word of it, as typed, and
 // each part of one, when 2 to 253 bytes long (what the engine can look up), plus
-// the e-mail addresses in it. In order of appearance, repeats included.
+// the e-mail addresses in it. Each once, in order of appearance.
 std::vector<std::string> NameWords(std::string_view name);
 
 struct TContentWordLimits {
@@ -35,22 +36,28 @@ struct TContentWordLimits {
     std::size_t maxBytes = 15;
 };
 
-struct TContentWord {
-    std::string_view word;  // a piece of the text given to ContentWords
-    std::size_t position;   // counts parts: 0, 1, 2, ...
+// Receives content words.
+class TContentWordSink {
+  public:
+    // `word` views the text given to ContentWords; `position` counts parts: 0, 1, 2, ...
+    virtual void Word(std::string_view word, std::size_t position) = 0;
+
+  protected:
+    ~TContentWordSink() = default;
 };
 
-// The content words of a text, in order, repeats included:
+// Hands the content words of a text to `sink`, in order, repeats included:
 // - every part of minBytes or more, cut to maxBytes (at a UTF-8 character
 //   boundary where the part is UTF-8), so that the first maxBytes of a longer
 //   word find it by prefix;
 // - every query word made of several parts ("e-mail", "file1.txt", "3.11",
 //   "don't"), without the punctuation around it, when minBytes to maxBytes long,
-//   at the position of its first part;
-// - every e-mail address (at most 100 bytes), at the position of its first part.
-// In a text "*" separates parts and query words. `out` is cleared first; the
-// words view `text`.
-void ContentWords(std::string_view text, TContentWordLimits limits, std::vector<TContentWord>& out);
+//   at the position of its first part, after its parts;
+// - every e-mail address (at most 100 bytes), at the position of its first part,
+//   after the parts before its "@".
+// In a text "*" separates parts and query words. Nothing is stored: memory does
+// not grow with the text.
+void ContentWords(std::string_view text, TContentWordLimits limits, TContentWordSink& sink);
 
 // The longest prefix of `text` of at most `limit` bytes that does not end inside
 // a UTF-8 sequence; bytes of other encodings are cut at `limit`.

@@ -26,13 +26,19 @@ Strings QueryWords(const std::string& text) {
     return words;
 }
 
+class TCollector : public TContentWordSink {
+  public:
+    void Word(std::string_view word, std::size_t position) override {
+        words.emplace_back(word, position);
+    }
+    std::vector<std::pair<std::string, std::size_t>> words;
+};
+
 std::vector<std::pair<std::string, std::size_t>> Content(std::string_view text,
                                                          TContentWordLimits limits = {}) {
-    std::vector<TContentWord> words;
-    ContentWords(text, limits, words);
-    std::vector<std::pair<std::string, std::size_t>> out;
-    for (const TContentWord& w : words) out.emplace_back(w.word, w.position);
-    return out;
+    TCollector collector;
+    ContentWords(text, limits, collector);
+    return collector.words;
 }
 
 }  // namespace
@@ -47,7 +53,6 @@ TEST(ScanWords, EveryQueryWordOfANameIsAKeywordOfIt) {
         "na\xC3\xAFve caf\xC3\xA9.md",
         "\xFF\xFE latin1 \xE9t\xE9.txt",
         "a,b;c:d.e",
-        "john.doe@example.com notes.txt",
         "C++ Primer.pdf",
         "star*name.txt",
         "this OR that - copy.txt",
@@ -60,6 +65,9 @@ TEST(ScanWords, EveryQueryWordOfANameIsAKeywordOfIt) {
             EXPECT_NE(std::find(keywords.begin(), keywords.end(), word), keywords.end())
                 << "name \"" << name << "\", query word \"" << word << "\"";
     }
+    // The address of a name is found whole, as a query keeps it.
+    const Strings keywords = NameWords("mail from john.doe@example.com (copy).txt");
+    EXPECT_NE(std::find(keywords.begin(), keywords.end(), "john.doe@example.com"), keywords.end());
 }
 
 TEST(ScanWords, NameWordsAreQueryWordsAndTheirParts) {
@@ -71,8 +79,7 @@ TEST(ScanWords, NameWordsAreQueryWordsAndTheirParts) {
         {"my-report_v2.doc", {"my-report_v2.doc", "my", "report", "v2", "doc"}},
         {"file1.txt", {"file1.txt", "file1", "txt"}},
         {"Annual Report", {"Annual", "Report"}},
-        {"a b", {}},       // one-byte words are never looked up
-        {"a.b", {"a.b"}},  // what a query holding an e-mail address keeps
+        {"a.b", {}},  // one-byte words are never looked up
         {"\xE2\x80\x9CQuoted\xE2\x80\x9D", {"\xE2\x80\x9CQuoted\xE2\x80\x9D", "Quoted"}},
         {"star*name", {"starname", "star", "name"}},
         {"mail x@example.com", {"mail", "example", "com", "x@example.com"}},
