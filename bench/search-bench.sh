@@ -54,9 +54,9 @@ fts_q() { sqlite3 "$data/fts.db" "SELECT path FROM paths WHERE paths MATCH '$1' 
 # The query kinds: a common word, a rare word, an absent word, a two-word AND.
 # Our default level matches prefixes, so FTS5 is asked for prefixes too.
 printf '%-10s %-22s %10s %10s %10s %8s %8s\n' kind query ours_ms plocate_ms fts5_ms /plocate /fts5
-for spec in "common:Krio" "rare:Fekena" "absent:Qqzxwvu" "and:Krio Kras"; do
-    kind=${spec%%:*}
-    query=${spec#*:}
+for item in "common:Krio" "rare:Fekena" "absent:Qqzxwvu" "and:Krio Kras"; do
+    kind=${item%%:*}
+    query=${item#*:}
     # shellcheck disable=SC2086
     a=$(median_ms ours $query)
     p=-

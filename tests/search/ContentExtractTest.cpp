@@ -90,8 +90,8 @@ class ContentExtractFetch : public ::testing::Test {
     }
 
     std::string Fetch(const std::string& document, const std::string& indexDir = "disk1") const {
-        THitLineSpec spec{.path = "C:\\x", .document = document, .indexDir = indexDir};
-        return FetchExtract(root.Path().string(), THitFields(HitLine(spec)));
+        THitLineParts parts{.path = "C:\\x", .document = document, .indexDir = indexDir};
+        return FetchExtract(root.Path().string(), THitFields(HitLine(parts)));
     }
 
     TTempDir root{"extract"};

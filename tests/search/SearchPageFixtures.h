@@ -37,7 +37,7 @@ inline void WriteTestIndex(const std::filesystem::path& dir, const std::vector<T
 }
 
 // A TSearchHit line as the engine writes it.
-struct THitLineSpec {
+struct THitLineParts {
     std::string path;
     std::string rank = "100";
     std::string date = "05.04.2003";
@@ -47,7 +47,7 @@ struct THitLineSpec {
     std::string indexDir = "disk1";
 };
 
-inline std::string HitLine(const THitLineSpec& h) {
+inline std::string HitLine(const THitLineParts& h) {
     std::string key = h.rank;
     key.insert(0, key.size() < 5 ? 5 - key.size() : 0, '0');
     return key.substr(0, 5) + h.path + "|" + h.rank + "|" + h.date + "|" + h.size + "|" +
