@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "search/PageText.h"
+
 namespace {
 
 void insertAfterName(std::string& text, std::string_view name, std::string_view insertion) {
@@ -12,37 +14,10 @@ void insertAfterName(std::string& text, std::string_view name, std::string_view 
 }
 
 std::string valueAttribute(std::string_view value) {
-    return " value=\"" + EscapeHtml(value) + "\" ";
+    return " value=\"" + HtmlEscape(value) + "\" ";
 }
 
 }  // namespace
-
-std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 void InsertFormValues(std::string& text, const TSearchForm& form) {
     if (!form.querytext.empty()) insertAfterName(text, "querytext", valueAttribute(form.querytext));

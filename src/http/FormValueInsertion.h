@@ -7,9 +7,6 @@
 
 #include "http/FormDecoding.h"
 
-// `&`, `<`, `>`, `"` and `'` as character references.
-std::string EscapeHtml(std::string_view text);
-
 // Works on the whole response text (header block and page), in this order, each
 // step on the text as the previous left it:
 //   querytext (when not empty)  ->  ` value="<escaped querytext>" `

@@ -11,6 +11,7 @@
 #include "http/LogText.h"
 #include "http/RequestReader.h"
 #include "http/RequestRoute.h"
+#include "search/PageText.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool holdsControl(std::string_view text) {
 }
 
 void checkEscapedHtml(std::string_view value) {
-    const std::string escaped = EscapeHtml(value);
+    const std::string escaped = HtmlEscape(value);
     check(escaped.find_first_of("<>\"'") == std::string::npos);
     check(escaped.size() >= value.size());
 }
