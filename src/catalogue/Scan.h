@@ -18,6 +18,13 @@
 // renamed into place when complete (ScanReplace.h); a scan that fails or is
 // interrupted leaves the previous index untouched and removes its temporary
 // directory.
+//
+// The calling thread walks the tree and reads contents; a second thread turns
+// what it found into index records (ScanPipeline.h). Memory is bounded by the
+// posting budget of the writer (PostingSpool.h), one file's content (at most
+// maxFileSize, twice for markup) and its distinct words, a few batches of
+// documents, and the distinct keywords of the whole tree, which the keyword list
+// must hold sorted at the end; it does not grow with the number of files.
 
 #include <cstddef>
 #include <cstdint>
