@@ -175,6 +175,10 @@ int RunScanCommand(std::span<const std::string_view> args) {
     catchSignals();
     raiseDescriptorLimit();
     TCommandObserver observer(quiet);
+    std::string_view name = options.indexDir;
+    while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+    if (name.substr(name.rfind('/') + 1).starts_with('.'))
+        observer.Warning("the gateway skips index directories whose names begin with '.'");
     try {
         const TScanTotals totals = ScanDirectory(options, observer);
         observer.Display().Clear();

@@ -110,6 +110,14 @@ TEST(CatalogueScan, RejectsBadArgumentsAndRefusesToReplaceOtherData) {
     const ProcessResult missing = RunProcess({kTool, "scan", tmp.File("missing"), index});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.starts_with("catalogue scan: ")) << missing.err;
+
+    // A hidden index is written, with a warning that the gateway will not see it.
+    const ProcessResult hidden =
+        RunProcess({kTool, "scan", "--quiet", tmp.File("photos"), tmp.File("indexes/.hidden/")});
+    EXPECT_EQ(hidden.exitCode, 0);
+    EXPECT_EQ(hidden.err,
+              "catalogue scan: the gateway skips index directories whose names begin with '.'\n");
+    EXPECT_TRUE(fs::exists(tmp.Path() / "indexes" / ".hidden" / "INDEX.IDX"));
 }
 
 TEST(CatalogueScan, WarnsAboutUnreadableFilesAndGoesOn) {
