@@ -216,9 +216,11 @@ for name in $TREES; do
 
     # recollindex skips what the scan never reads either (images, archives,
     # compressed and binary data), which would otherwise go through its filters,
-    # and runs at the normal priority, as the scan does (its default is nice 19).
+    # runs at the normal priority, as the scan does (its default is nice 19), and
+    # gives up on a filter after 30 seconds rather than 20 minutes (some of its
+    # helper scripts stall on /usr/share).
     conf="$WORK/recoll"
-    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\nidxniceprio = 0\nskippedNames+ = %s\n' '$dir' '$RECOLL_SKIPPED' >'$conf/recoll.conf'"
+    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\nidxniceprio = 0\nfiltermaxseconds = 30\nskippedNames+ = %s\n' '$dir' '$RECOLL_SKIPPED' >'$conf/recoll.conf'"
     set -- $(RECOLL_CONFDIR="$conf" median "$RECOLL_RUNS" recollindex -c "$conf" -z)
     recoll_s=$1
     row "recollindex" "$1" "$2" "$entries" "$bytes"
