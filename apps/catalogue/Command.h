@@ -40,3 +40,4 @@ int RunFanCommand(std::span<const std::string_view> args);
 int RunContentCommand(std::span<const std::string_view> args);
 int RunSynthCommand(std::span<const std::string_view> args);
 int RunSearchCommand(std::span<const std::string_view> args);
+int RunScanCommand(std::span<const std::string_view> args);

@@ -3,7 +3,6 @@
 
 #include "Command.h"
 
-int RunScanCommand(std::span<const std::string_view> args);
 
 namespace {
 
