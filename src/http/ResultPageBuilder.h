@@ -6,11 +6,15 @@
 #include <string>
 
 #include "http/FormDecoding.h"
+#include "query/SearchControl.h"
 #include "shell/GatewaySettings.h"
 
-using TResultPageBuilder =
-    std::function<std::string(const TSearchForm& form, const TGatewaySettings& settings)>;
+// `control` bounds the search: its deadline and the flag raised when the client
+// has gone.
+using TResultPageBuilder = std::function<std::string(
+    const TSearchForm& form, const TGatewaySettings& settings, const TSearchControl& control)>;
 
 // The production builder: one TSimpleFinder per call, prepared, asked for the
 // page and always released.
-std::string BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings);
+std::string BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings,
+                                  const TSearchControl& control);

@@ -6,7 +6,8 @@
 #include "http/TAcceptor.h"
 #include "search/TSimpleFinder.h"
 
-std::string BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings) {
+std::string BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings,
+                                  const TSearchControl& control) {
     TSimpleFinder finder(settings);
     finder.QueryText = form.querytext;
     finder.ExtensionText = form.extension;
@@ -17,6 +18,7 @@ std::string BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySetting
     finder.SearchFileName = form.searchfilename;
     finder.SearchFileContent = form.searchfilecontent;
     finder.StartItem = form.startitem;
+    finder.Control = control;
     std::string page;
     try {
         finder.Prepare();

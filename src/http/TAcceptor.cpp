@@ -47,13 +47,14 @@ TResultPageBuilder boundSearches(TResultPageBuilder buildPage) {
         std::max<std::ptrdiff_t>(4, 2 * std::thread::hardware_concurrency());
     auto searches = std::make_shared<std::counting_semaphore<>>(limit);
     return [buildPage = std::move(buildPage), searches](const TSearchForm& form,
-                                                        const TGatewaySettings& settings) {
+                                                        const TGatewaySettings& settings,
+                                                        const TSearchControl& control) {
         searches->acquire();
         struct TRelease {
             std::counting_semaphore<>& searches;
             ~TRelease() { searches.release(); }
         } release{*searches};
-        return buildPage(form, settings);
+        return buildPage(form, settings, control);
     };
 }
 

@@ -112,7 +112,7 @@ void THTTPRequest::serve() {
                        " Request: " + EscapeForLog(route.target);
     if (!form_.extension.empty()) line += " E: " + EscapeForLog(form_.extension);
     log(line);
-    const std::string page = buildPage_(form_, *settings_);
+    const std::string page = buildPage_(form_, *settings_, TSearchControl{});
     if (page.empty()) {
         sendFixed(WaitPage());
     } else {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "query/HitList.h"
+#include "query/SearchControl.h"
 #include "query/TIndexerFinder.h"
 #include "shell/GatewaySettings.h"
 
@@ -44,6 +45,7 @@ class TSimpleFinder {
     std::int32_t BoldContent = 0;
     std::chrono::steady_clock::time_point StartTime;
     std::int64_t StartItem = 0;
+    TSearchControl Control;
 
   private:
     // The search with its automatic broadening, into Hits.

@@ -62,7 +62,7 @@ TEST(GatewayLoad, ManyClientsWithSlowAndVanishingOnes) {
     const std::size_t baseline = threadCount();
     TAcceptor acceptor(
         settings, host,
-        [](const TSearchForm& form, const TGatewaySettings&) {
+        [](const TSearchForm& form, const TGatewaySettings&, const TSearchControl&) {
             return "hits for " + form.querytext;
         },
         64, options);

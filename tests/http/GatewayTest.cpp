@@ -72,7 +72,7 @@ class GatewayTest : public ::testing::Test {
                       TRequestOptions options = {}) {
         acceptor_ = std::make_unique<TAcceptor>(
             settings_, host_,
-            [this](const TSearchForm& form, const TGatewaySettings&) {
+            [this](const TSearchForm& form, const TGatewaySettings&, const TSearchControl&) {
                 const std::lock_guard lock(mutex_);
                 forms_.push_back(form);
                 if (page_ == "throw") throw std::runtime_error("boom");
@@ -333,14 +333,15 @@ TEST(GatewaySearches, OnlyAFewRunAtOnce) {
     std::condition_variable changed;
     std::size_t inside = 0, most = 0;
     bool release = false;
-    TAcceptor acceptor(settings, host, [&](const TSearchForm&, const TGatewaySettings&) {
-        std::unique_lock lock(mutex);
-        most = std::max(most, ++inside);
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-        --inside;
-        return std::string("page");
-    });
+    TAcceptor acceptor(settings, host,
+                       [&](const TSearchForm&, const TGatewaySettings&, const TSearchControl&) {
+                           std::unique_lock lock(mutex);
+                           most = std::max(most, ++inside);
+                           changed.notify_all();
+                           changed.wait(lock, [&] { return release; });
+                           --inside;
+                           return std::string("page");
+                       });
     acceptor.Start();
     ASSERT_TRUE(host.WaitForConsoleLine("Acceptor: Waiting for connections..."));
 
@@ -397,7 +398,9 @@ TEST_F(GatewayTest, PortInUse) {
     ASSERT_EQ(::listen(blocker, 1), 0);
 
     TAcceptor acceptor(settings_, host_,
-                       [](const TSearchForm&, const TGatewaySettings&) { return std::string(); });
+                       [](const TSearchForm&, const TGatewaySettings&, const TSearchControl&) {
+                           return std::string();
+                       });
     acceptor.Start();
     ASSERT_TRUE(host_.WaitForConsoleLine("Acceptor: Can't bind: "));
     EXPECT_EQ(host_.ConsoleLines(),
