@@ -1,6 +1,7 @@
 #pragma once
-// The host the acceptor and request threads see: every call is carried out on
-// the main thread through its queue, on the event log and the allow list there.
+// The host the acceptor and request threads see: log lines are posted to the
+// main thread's queue, in order, without waiting for them to be written; the
+// allow list answers on the calling thread.
 
 #include "http/GatewayHost.h"
 #include "shell/EventLog.h"
@@ -13,15 +14,13 @@ class TQueuedGatewayHost : public TGatewayHost {
         : queue_(queue), log_(log), allowList_(allowList) {}
 
     void ConsoleLog(const std::string& message) override {
-        queue_.Call([&] { log_.ConsoleLog(message); });
+        queue_.Post([this, message] { log_.ConsoleLog(message); });
     }
     void RequestLog(const std::string& message, bool logEnabled) override {
-        queue_.Call([&] { log_.RequestLog(message, logEnabled); });
+        queue_.Post([this, message, logEnabled] { log_.RequestLog(message, logEnabled); });
     }
     bool IsAddressAllowed(const std::string& address) override {
-        bool allowed = false;
-        queue_.Call([&] { allowed = allowList_.IsAddressAllowed(address); });
-        return allowed;
+        return allowList_.IsAddressAllowed(address);
     }
 
   private:

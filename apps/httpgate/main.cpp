@@ -8,6 +8,7 @@
 
 #include "AcceptorService.h"
 #include "QueuedGatewayHost.h"
+#include "query/ProblemLog.h"
 #include "shell/ConsoleLoop.h"
 #include "shell/EventLog.h"
 #include "shell/GatewaySettings.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     TEventLog log(settings, pane);
     TIpAllowList allowList;
     TQueuedGatewayHost host(queue, log, allowList);
+    // Problems met while serving (an unreadable index or template) are console lines.
+    SetProblemSink([&host](const std::string& line) { host.ConsoleLog(line); });
     TAcceptorService service(settings, host);
 
     TConsoleLoop* loop = nullptr;

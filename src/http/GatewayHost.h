@@ -1,7 +1,8 @@
 #pragma once
 // What the acceptor and the request threads need from the process around them:
-// the event log and the IP allow list, both owned by the main thread. Each call
-// blocks until the main thread has carried it out.
+// the event log and the IP allow list, both owned by the main thread. Log lines
+// keep the order in which one thread writes them; none of the calls waits for
+// the main thread to be free.
 
 #include <string>
 

@@ -9,6 +9,7 @@
 
 #include "shell/ButtonBar.h"
 #include "shell/ConsoleScreen.h"
+#include "shell/OutputWriter.h"
 #include "shell/SignalPipe.h"
 
 namespace {
@@ -34,17 +35,6 @@ TConsoleLoop::TConsoleLoop(Tfmproxy& form, TMainThreadQueue& queue, TLogPane& pa
 
 TConsoleLoop::~TConsoleLoop() {
     pane_.SetLineSink(nullptr);
-}
-
-void TConsoleLoop::flushOutput() {
-    std::size_t done = 0;
-    while (done < output_.size()) {
-        const ssize_t n = ::write(outputFd_, output_.data() + done, output_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a closed or broken stdout loses the lines
-        done += static_cast<std::size_t>(n);
-    }
-    output_.clear();
 }
 
 void TConsoleLoop::drawIfDue(bool force) {
@@ -95,12 +85,10 @@ void TConsoleLoop::handleInput() {
 void TConsoleLoop::WaitServing(std::chrono::milliseconds pause) {
     const auto until = Clock::now() + pause;
     drawIfDue(true);
-    flushOutput();
     for (int left = millisecondsUntil(until); left > 0; left = millisecondsUntil(until)) {
         pollfd fd{queue_.WakeFd(), POLLIN, 0};
         if (::poll(&fd, 1, left) > 0) queue_.Drain();
         drawIfDue(false);
-        flushOutput();
     }
 }
 
@@ -108,10 +96,8 @@ int TConsoleLoop::Run() {
     // A terminal curses does not know gets the headless console.
     if (!headless_) screen_ = TConsoleScreen::Open(pane_);
     if (!screen_) {
-        pane_.SetLineSink([this](std::string_view line) {
-            output_.append(line);
-            output_.push_back('\n');
-        });
+        output_ = std::make_unique<TOutputWriter>(outputFd_);
+        pane_.SetLineSink([this](std::string_view line) { output_->Append(line); });
     }
     // After the screen: curses leaves alone the handlers it finds installed.
     TSignalPipe& signals = TSignalPipe::Install();
@@ -149,13 +135,15 @@ int TConsoleLoop::Run() {
         }
         if (form_.Timer1Enabled() && Clock::now() >= autoStart) form_.Timer1Timer();
         drawIfDue(false);
-        flushOutput();
     }
 
     form_.FormDestroy();
     drawIfDue(true);
-    flushOutput();
     queue_.Close();
     screen_.reset();
+    if (output_) {
+        pane_.SetLineSink(nullptr);
+        output_->Finish(kOutputFinishTime);
+    }
     return 0;
 }

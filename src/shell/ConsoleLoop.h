@@ -12,6 +12,7 @@
 #include "shell/Tfmproxy.h"
 
 class TConsoleScreen;
+class TOutputWriter;
 
 class TConsoleLoop {
   public:
@@ -35,6 +36,8 @@ class TConsoleLoop {
     static constexpr std::chrono::milliseconds kRedrawInterval{40};
     // Most batches of queued calls run between two looks at signals and input.
     static constexpr int kDrainRounds = 16;
+    // Longest wait at the end for stdout to take the last lines.
+    static constexpr std::chrono::milliseconds kOutputFinishTime{2000};
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -42,14 +45,14 @@ class TConsoleLoop {
     void handleSignal(int signalNumber);
     void handleInput();
     void drawIfDue(bool force);
-    void flushOutput();
 
     Tfmproxy& form_;
     TMainThreadQueue& queue_;
     TLogPane& pane_;
     const bool headless_;
     const int outputFd_;
-    std::string output_;
+    // Headless: the pane's lines on their way to outputFd_.
+    std::unique_ptr<TOutputWriter> output_;
     std::unique_ptr<TConsoleScreen> screen_;
     Clock::time_point lastDraw_{};
     bool terminalGone_ = false;

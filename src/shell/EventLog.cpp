@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 void TLogPane::Add(std::string_view message) {
     for (;;) {
@@ -36,34 +37,55 @@ std::string FormatLogRecord(const std::tm& localTime, std::string_view message) 
     return record;
 }
 
-void AppendLogRecord(const std::string& fileName, std::string_view message) {
+int AppendLogRecord(const std::string& fileName, std::string_view message) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) return;
+    if (localtime_r(&now, &local) == nullptr) return EOVERFLOW;
     const std::string record = FormatLogRecord(local, message);
     const int fd = ::open(fileName.c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-    if (fd < 0) return;
+    if (fd < 0) return errno;
+    int error = 0;
     std::size_t done = 0;
     while (done < record.size()) {
         const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    return error;
+}
+
+void TEventLog::appendToFile(std::string_view message) {
+    const int error = AppendLogRecord(settings_.LOGFILE, message);
+    if (error == 0) {
+        failedFile_.clear();
+        return;
+    }
+    // Said in the pane (and so on stdout when headless), not in the file that
+    // cannot take it; once a minute while the failure lasts.
+    const auto now = std::chrono::steady_clock::now();
+    if (failedFile_ == settings_.LOGFILE && now - lastFileFailure_ < kFileFailureInterval) return;
+    failedFile_ = settings_.LOGFILE;
+    lastFileFailure_ = now;
+    pane_.Add("Log: Can't write " + settings_.LOGFILE + ": " + std::to_string(error) + " (" +
+              std::strerror(error) + "); lines are shown here only");
 }
 
 void TEventLog::ConsoleLog(std::string_view message) {
     if (settings_.LOGFILE.empty()) return;
     if (pane_.LineCount() > kPaneLineCap) pane_.Clear();
     pane_.Add(message);
-    if (settings_.LOGENABLED) AppendLogRecord(settings_.LOGFILE, message);
+    if (settings_.LOGENABLED) appendToFile(message);
 }
 
 void TEventLog::RequestLog(std::string_view message, bool logEnabled) {
     if (settings_.LOGFILE.empty()) return;
     if (pane_.LineCount() > kPaneLineLimit) pane_.Clear();
     pane_.Add(message);
-    if (logEnabled) AppendLogRecord(settings_.LOGFILE, message);
+    if (logEnabled) appendToFile(message);
 }

@@ -2,6 +2,7 @@
 // The event log: the console's log pane and the time-stamped log file. Used on
 // the main thread only; other threads reach it through the main-thread queue.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -43,8 +44,8 @@ std::string FormatLogRecord(const std::tm& localTime, std::string_view message);
 
 // Appends the record of `message`, stamped with the current local time, to
 // `fileName`, creating the file when needed; opened and closed for this one
-// record. Failures are swallowed: the record is lost.
-void AppendLogRecord(const std::string& fileName, std::string_view message);
+// record. Returns 0, or the errno of the failure that lost the record.
+int AppendLogRecord(const std::string& fileName, std::string_view message);
 
 class TEventLog {
   public:
@@ -65,7 +66,14 @@ class TEventLog {
     // Straight into the pane: no file record, no cap test (the start failure line).
     void PaneOnly(std::string_view message) { pane_.Add(message); }
 
+    // Least time between two pane lines about a log file that cannot be written.
+    static constexpr std::chrono::seconds kFileFailureInterval{60};
+
   private:
+    void appendToFile(std::string_view message);
+
     const TGatewaySettings& settings_;
+    std::chrono::steady_clock::time_point lastFileFailure_{};
+    std::string failedFile_;  // the file of the last failure, empty after a success
     TLogPane& pane_;
 };

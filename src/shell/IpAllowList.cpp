@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -76,14 +77,18 @@ std::optional<std::string> TIpAllowList::LoadOnce(const std::string& path) {
 }
 
 void TIpAllowList::AddLines(std::string_view text) {
-    for (std::string& line : SplitAllowListLines(text)) entries_.insert(std::move(line));
+    std::vector<std::string> lines = SplitAllowListLines(text);
+    const std::unique_lock lock(mutex_);
+    for (std::string& line : lines) entries_.insert(std::move(line));
 }
 
 bool TIpAllowList::IsAddressAllowed(std::string_view address) const {
+    const std::shared_lock lock(mutex_);
     return !address.empty() && entries_.find(address) != entries_.end();
 }
 
 std::string TIpAllowList::Text() const {
+    const std::shared_lock lock(mutex_);
     std::string text;
     for (const std::string& entry : entries_) {
         text += entry;

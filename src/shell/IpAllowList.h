@@ -1,9 +1,11 @@
 #pragma once
 // The IP allow list: client addresses that may use the gateway, read once per
-// process from the IPFILTER file. Lives on the main thread; no locking.
+// process from the IPFILTER file. Loaded on the main thread; looked up from any
+// thread without waiting on it (a reader lock, uncontended once loaded).
 
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +47,7 @@ class TIpAllowList {
         bool operator()(std::string_view a, std::string_view b) const;
     };
 
+    mutable std::shared_mutex mutex_;
     bool loaded_ = false;
     std::set<std::string, CaseInsensitiveLess> entries_;
 };

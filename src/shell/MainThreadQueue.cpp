@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <stdexcept>
 
-TMainThreadQueue::TMainThreadQueue() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+TMainThreadQueue::TMainThreadQueue(std::size_t postCapacity)
+    : postCapacity_(postCapacity == 0 ? 1 : postCapacity),
+      wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (wakeFd_ < 0) throw std::runtime_error("eventfd failed");
 }
 
@@ -25,20 +27,41 @@ void TMainThreadQueue::Call(const std::function<void()>& call) {
     {
         std::lock_guard lock(mutex_);
         if (closed_) return;
-        queue_.push_back(&pending);
-        if (!signalled_) {
-            // One wake per batch: the loop drains everything that arrives before it
-            // clears the flag.
-            signalled_ = true;
-            const std::uint64_t one = 1;
-            while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
-            }
-        }
+        queue_.push_back(Entry{&pending, {}});
+        signal();
     }
     std::unique_lock lock(pending.mutex);
     pending.doneChanged.wait(lock, [&] { return pending.done; });
     lock.unlock();
     if (pending.error) std::rethrow_exception(pending.error);
+}
+
+void TMainThreadQueue::Post(std::function<void()> call) {
+    if (std::this_thread::get_id() == mainThread_) {
+        if (!closed_) {
+            try {
+                call();
+            } catch (...) {
+            }
+        }
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    roomForPosts_.wait(lock, [this] { return closed_ || postedWaiting_ < postCapacity_; });
+    if (closed_) return;
+    queue_.push_back(Entry{nullptr, std::move(call)});
+    ++postedWaiting_;
+    signal();
+}
+
+void TMainThreadQueue::signal() {
+    if (signalled_) return;
+    // One wake per batch: the loop drains everything that arrives before it
+    // clears the flag.
+    signalled_ = true;
+    const std::uint64_t one = 1;
+    while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
 }
 
 void TMainThreadQueue::release(Pending& pending) {
@@ -52,20 +75,32 @@ void TMainThreadQueue::release(Pending& pending) {
 std::size_t TMainThreadQueue::Drain() {
     {
         std::lock_guard lock(mutex_);
-        batch_.assign(queue_.begin(), queue_.end());
+        batch_.assign(std::make_move_iterator(queue_.begin()),
+                      std::make_move_iterator(queue_.end()));
         queue_.clear();
         signalled_ = false;
         std::uint64_t count = 0;
         while (::read(wakeFd_, &count, sizeof count) < 0 && errno == EINTR) {
         }
-    }
-    for (Pending* pending : batch_) {
-        try {
-            (*pending->call)();
-        } catch (...) {
-            pending->error = std::current_exception();
+        if (postedWaiting_ != 0) {
+            postedWaiting_ = 0;
+            roomForPosts_.notify_all();
         }
-        release(*pending);
+    }
+    for (Entry& entry : batch_) {
+        if (entry.pending == nullptr) {
+            try {
+                entry.posted();
+            } catch (...) {
+            }
+            continue;
+        }
+        try {
+            (*entry.pending->call)();
+        } catch (...) {
+            entry.pending->error = std::current_exception();
+        }
+        release(*entry.pending);
     }
     const std::size_t ran = batch_.size();
     batch_.clear();
@@ -78,6 +113,10 @@ void TMainThreadQueue::Close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
     // Anyone who queued between the last drain and now is let go unserved.
-    for (Pending* pending : queue_) release(*pending);
+    for (Entry& entry : queue_) {
+        if (entry.pending != nullptr) release(*entry.pending);
+    }
     queue_.clear();
+    postedWaiting_ = 0;
+    roomForPosts_.notify_all();
 }

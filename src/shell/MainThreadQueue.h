@@ -1,8 +1,9 @@
 #pragma once
-// Hands calls from worker threads to the main thread and blocks each caller
-// until its call has run there. The main thread's loop waits on WakeFd() and
-// runs everything queued at each wake; each caller is released as soon as its
-// own call is done.
+// Hands calls from worker threads to the main thread. Call blocks its caller
+// until the call has run there; Post queues a call and returns (log lines, which
+// must not make a request wait on the main thread). Both go into one queue, so
+// calls run in the order they were handed over. The main thread's loop waits on
+// WakeFd() and runs everything queued at each wake.
 
 #include <condition_variable>
 #include <cstddef>
@@ -15,8 +16,9 @@
 
 class TMainThreadQueue {
   public:
-    // The thread that creates the queue is its main thread.
-    TMainThreadQueue();
+    // The thread that creates the queue is its main thread. At most `postCapacity`
+    // posted calls wait at once.
+    explicit TMainThreadQueue(std::size_t postCapacity = kPostCapacity);
     ~TMainThreadQueue();
     TMainThreadQueue(const TMainThreadQueue&) = delete;
     TMainThreadQueue& operator=(const TMainThreadQueue&) = delete;
@@ -25,6 +27,15 @@ class TMainThreadQueue {
     // it throws is rethrown here. On the main thread itself it runs at once. Once
     // the queue is closed, returns at once without running it.
     void Call(const std::function<void()>& call);
+
+    // Queues `call` for the main thread and returns without waiting for it; on the
+    // main thread itself it runs at once. When the capacity of posted calls is reached, the
+    // caller waits for room (nothing is dropped). After Close, does nothing. An
+    // exception `call` throws is dropped.
+    void Post(std::function<void()> call);
+
+    // Posted calls that may wait at once before Post blocks.
+    static constexpr std::size_t kPostCapacity = 8192;
 
     // Main thread: runs every call queued so far, in arrival order, and returns how
     // many ran.
@@ -48,13 +59,24 @@ class TMainThreadQueue {
         std::condition_variable doneChanged;
     };
 
+    // A queued call: a caller waiting on `pending`, or a posted call owned here.
+    struct Entry {
+        Pending* pending = nullptr;
+        std::function<void()> posted;
+    };
+
     static void release(Pending& pending);
+    // Under mutex_: wakes the main thread once per batch.
+    void signal();
 
     std::mutex mutex_;
-    std::deque<Pending*> queue_;
+    std::condition_variable roomForPosts_;
+    std::deque<Entry> queue_;
+    std::size_t postedWaiting_ = 0;
+    const std::size_t postCapacity_;
     bool closed_ = false;
     bool signalled_ = false;
     int wakeFd_ = -1;
     const std::thread::id mainThread_ = std::this_thread::get_id();
-    std::vector<Pending*> batch_;  // main thread only
+    std::vector<Entry> batch_;  // main thread only
 };

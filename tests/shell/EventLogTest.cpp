@@ -1,6 +1,9 @@
 // The event log: pane lines, the line cap, the file record and its failures.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "../support/TempDir.h"
 #include "shell/EventLog.h"
 
@@ -79,12 +82,23 @@ TEST_F(EventLogTest, NoFileWhenLoggingIsOffAndNothingWithoutLogFile) {
     EXPECT_EQ(pane_.Lines().back(), "Error - Start : x");
 }
 
-TEST_F(EventLogTest, WriteFailuresAreSwallowed) {
+TEST_F(EventLogTest, WriteFailuresAreSaidInThePaneOnceAMinutePerFile) {
     settings_.LOGFILE = dir_.File("gone/HTTPGATE.LOG");
     log_.ConsoleLog("kept in the pane");
-    settings_.LOGFILE = dir_.Path().string();  // a directory
     log_.RequestLog("also kept", true);
-    EXPECT_EQ(pane_.LineCount(), 2u);
+    settings_.LOGFILE = dir_.Path().string();  // a directory
+    log_.RequestLog("kept as well", true);
+    log_.ConsoleLog("and this");
+
+    const std::string gone = "Log: Can't write " + dir_.File("gone/HTTPGATE.LOG") + ": " +
+                             std::to_string(ENOENT) + " (" + std::strerror(ENOENT) +
+                             "); lines are shown here only";
+    const std::string directory = "Log: Can't write " + dir_.Path().string() + ": " +
+                                  std::to_string(EISDIR) + " (" + std::strerror(EISDIR) +
+                                  "); lines are shown here only";
+    const std::deque<std::string> expected = {"kept in the pane", gone,      "also kept",
+                                              "kept as well",     directory, "and this"};
+    EXPECT_EQ(pane_.Lines(), expected);
 }
 
 TEST_F(EventLogTest, ConsoleLogClearsAPaneOfMoreThan5000Lines) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -90,6 +91,61 @@ TEST(MainThreadQueue, CloseRunsWhatIsQueuedAndReleasesLaterCallers) {
 
     std::thread late([&] { queue.Call([&] { ++ran; }); });
     late.join();  // returns without anyone serving it
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(MainThreadQueue, PostedAndWaitingCallsRunInTheOrderHandedOver) {
+    TMainThreadQueue queue;
+    std::vector<int> received;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        for (int i = 0; i < 300; ++i) {
+            if (i % 3 == 0) {
+                queue.Call([&, i] { received.push_back(i); });
+            } else {
+                queue.Post([&, i] { received.push_back(i); });
+            }
+        }
+        queue.Post([] { throw std::runtime_error("dropped"); });
+        queue.Call([&] { received.push_back(-1); });
+        done = true;
+    });
+    serve(queue, done);
+    worker.join();
+    ASSERT_EQ(received.size(), 301u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(received[i], i);
+    EXPECT_EQ(received.back(), -1);
+}
+
+TEST(MainThreadQueue, PostWaitsForRoomWhenFullAndNothingIsLost) {
+    TMainThreadQueue queue(4);
+    std::atomic<int> posted = 0;
+    int ran = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 10; ++i) {
+            queue.Post([&] { ++ran; });
+            ++posted;
+        }
+    });
+    // Nobody serves yet: the fifth post waits for room.
+    while (posted < 4) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(posted, 4);
+    while (posted < 10) queue.Drain();
+    worker.join();
+    queue.Drain();
+    EXPECT_EQ(ran, 10);
+}
+
+TEST(MainThreadQueue, PostAfterCloseAndOnTheMainThread) {
+    TMainThreadQueue queue;
+    int ran = 0;
+    queue.Post([&] { ++ran; });  // the main thread runs its own post at once
+    EXPECT_EQ(ran, 1);
+    queue.Close();
+    std::thread late([&] { queue.Post([&] { ++ran; }); });
+    late.join();
+    queue.Drain();
     EXPECT_EQ(ran, 1);
 }
 
