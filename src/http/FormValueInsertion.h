@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "http/FormDecoding.h"
+#include "search/FillText.h"
 
 // Works on the whole response text (header block and page), in this order, each
 // step on the text as the previous left it:
@@ -17,3 +18,8 @@
 // (past the closing quote of name="querytext"), or at the end of the text when
 // the name ends it. A name that does not occur inserts nothing.
 void InsertFormValues(std::string& text, const TSearchForm& form);
+
+// The same on a result page: only the template's own text is searched for the
+// names, so a hit path, a query or a paging link holding one never receives a
+// value, and no inserted value is searched by a later step.
+void InsertFormValues(TFillText& page, const TSearchForm& form);

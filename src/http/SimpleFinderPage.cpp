@@ -6,8 +6,8 @@
 #include "http/TAcceptor.h"
 #include "search/TSimpleFinder.h"
 
-std::string BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings,
-                                  const TSearchControl& control) {
+TFillText BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings,
+                                const TSearchControl& control) {
     TSimpleFinder finder(settings);
     finder.QueryText = form.querytext;
     finder.ExtensionText = form.extension;
@@ -19,7 +19,12 @@ std::string BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySetting
     finder.SearchFileContent = form.searchfilecontent;
     finder.StartItem = form.startitem;
     finder.Control = control;
-    std::string page;
+    if (finder.Control.deadline == TSearchControl::Clock::time_point::max() &&
+        settings.SEARCH_TIME_LIMIT > 0) {
+        finder.Control.deadline =
+            TSearchControl::Clock::now() + std::chrono::seconds(settings.SEARCH_TIME_LIMIT);
+    }
+    TFillText page;
     try {
         finder.Prepare();
         page = finder.BuildResultPage();

@@ -1,5 +1,7 @@
 #include "http/TAcceptor.h"
 
+#include "http/SearchLanes.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -39,23 +41,10 @@ bool isResourceShortage(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-// Searches are bound by the processor and each holds its engine, hit list and
-// page in memory: more of them at once than the processors can run only add
-// memory. Further search requests wait for one to finish.
+// Only a few searches run at once, costly ones in a narrower lane of their own
+// (http/SearchLanes.h).
 TResultPageBuilder boundSearches(TResultPageBuilder buildPage) {
-    const std::ptrdiff_t limit =
-        std::max<std::ptrdiff_t>(4, 2 * std::thread::hardware_concurrency());
-    auto searches = std::make_shared<std::counting_semaphore<>>(limit);
-    return [buildPage = std::move(buildPage), searches](const TSearchForm& form,
-                                                        const TGatewaySettings& settings,
-                                                        const TSearchControl& control) {
-        searches->acquire();
-        struct TRelease {
-            std::counting_semaphore<>& searches;
-            ~TRelease() { searches.release(); }
-        } release{*searches};
-        return buildPage(form, settings, control);
-    };
+    return BoundSearchesByLane(std::move(buildPage));
 }
 
 }  // namespace

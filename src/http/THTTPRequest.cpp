@@ -112,19 +112,19 @@ void THTTPRequest::serve() {
                        " Request: " + EscapeForLog(route.target);
     if (!form_.extension.empty()) line += " E: " + EscapeForLog(form_.extension);
     log(line);
-    const std::string page = buildPage_(form_, *settings_, TSearchControl{});
-    if (page.empty()) {
+    TFillText page = buildPage_(form_, *settings_, TSearchControl{});
+    if (page.Empty()) {
         sendFixed(WaitPage());
     } else {
-        sendPage(page);
+        sendPage(std::move(page));
     }
 }
 
-void THTTPRequest::sendPage(const std::string& page) {
+void THTTPRequest::sendPage(TFillText page) {
     try {
+        InsertFormValues(page, form_);
         std::string response = PageHeader();
-        response += page;
-        InsertFormValues(response, form_);
+        response += page.Text();
         connection_.Send(response);
     } catch (const std::exception& e) {
         log(std::string("Error SendString: ") + e.what());

@@ -40,7 +40,8 @@ class THTTPRequest {
     // "socket [N]  IP a.b.c.d  NAME : host"
     std::string clientText() const;
 
-    void sendPage(const std::string& page);
+    // The form values go into the page's own text only (http/FormValueInsertion.h).
+    void sendPage(TFillText page);
     void sendFile(const std::string& path);
     void sendImage(std::string_view requestPath);
     void sendRedirect(const std::string& path);

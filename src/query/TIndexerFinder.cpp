@@ -20,6 +20,10 @@
 
 namespace {
 
+// Steps of work (a word, a keyword, a fan list, a document) between two looks at
+// the search control; a step takes microseconds to milliseconds.
+constexpr int kStepsPerStopCheck = 16;
+
 // The fan index stores 4-byte keyword numbers whatever the key width.
 constexpr int kFanReaderWidth = 4;
 
@@ -97,7 +101,17 @@ void TIndexerFinder::loadListTables() {
     listTablesLoaded_ = true;
 }
 
+bool TIndexerFinder::stopNow(bool indexDone) {
+    if (Stopped) return true;
+    if (++stepsSinceCheck_ < kStepsPerStopCheck && !indexDone) return false;
+    stepsSinceCheck_ = 0;
+    Stopped = Control.ShouldStop();
+    return Stopped;
+}
+
 void TIndexerFinder::Search(const std::string& query, THitList& hits) {
+    Stopped = false;
+    stepsSinceCheck_ = 0;
     HitCount = 0;
     CandidateTotal = 0;
     IndexNumber = 0;
@@ -119,7 +133,7 @@ void TIndexerFinder::Search(const std::string& query, THitList& hits) {
         } catch (const std::exception&) {
             // A damaged index ends its own search; its hits so far stay.
         }
-        if (HitCount > HitLimit) break;
+        if (HitCount > HitLimit || stopNow(true)) break;
         ++IndexNumber;
     }
 
@@ -147,7 +161,7 @@ TCandidateList TIndexerFinder::LookupWord(const std::string& word) {
         for (;;) {
             position = std::abs(position) + 1;
             number = KeywordReader.FindKeyword(position, word, CaseSensitive, PrefixMatch);
-            if (number == -1) break;
+            if (number == -1 || stopNow()) break;
             numbers.push_back(number);
         }
     }
@@ -161,7 +175,7 @@ TCandidateList TIndexerFinder::LookupWordTotal(const std::string& word) {
     for (;;) {
         const std::int32_t number =
             KeywordReader.FindKeywordContaining(position, word, CaseSensitive, letter);
-        if (number == -1) break;
+        if (number == -1 || stopNow()) break;
         numbers.push_back(number);
         position = std::abs(position) + 1;
     }
@@ -173,6 +187,7 @@ TCandidateList TIndexerFinder::collectCandidates(const std::vector<std::int32_t>
     if (numbers.empty()) return result;
     loadListTables();
     for (const std::int32_t number : numbers) {
+        if (stopNow()) break;
         result += FanReader.GetOccurrences(number);
         if (result.size() > CandidateLimit) break;
     }
@@ -192,6 +207,7 @@ void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
     if (next.word.size() >= 2) {
         ++lookedUp;
         result = LookupWord(next.word);
+        if (Stopped) return;
     }
     if (normalizeEach) NormalizeCandidates(result, random_);
 
@@ -199,8 +215,10 @@ void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
     if (result.empty() && next.op == qoAnd) return;
     while (!next.word.empty()) {
         if (next.word.size() >= 2) {
+            if (stopNow()) return;
             ++lookedUp;
             TCandidateList list = LookupWord(next.word);
+            if (Stopped) return;
             if (normalizeEach) NormalizeCandidates(list, random_);
             switch (next.op) {
                 case qoAnd:
@@ -227,6 +245,7 @@ void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
     const TQueryConditions& conditions = prepared.conditions;
     std::string line;
     for (std::size_t i = 0; i < count; ++i) {
+        if (stopNow()) return;
         const std::uint32_t document = CandidateDocument(result, i);
         const std::string record = DocumentReader.GetDocument(static_cast<std::int32_t>(document));
         if (record.size() < kShortestRecord) continue;

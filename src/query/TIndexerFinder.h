@@ -17,6 +17,7 @@
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "query/CandidateList.h"
 #include "query/HitList.h"
+#include "query/SearchControl.h"
 
 class TIndexerFinder {
   public:
@@ -63,8 +64,17 @@ class TIndexerFinder {
     std::int64_t CandidateTotal = 0;
     bool QueryHasEmail = false;
     std::int64_t HitLimit = 1000;
+    // Looked at after each index and every few steps of work inside one (words,
+    // keywords, candidate lists, documents). When it says stop, Search ends with
+    // the hits found so far and sets Stopped; an index whose word lists were not
+    // all combined adds no hit, so every hit kept matches the whole query.
+    TSearchControl Control;
+    bool Stopped = false;
 
   private:
+    // Whether Control says stop, looked at every few steps and at the end of an
+    // index (remembered in Stopped).
+    bool stopNow(bool indexDone = false);
     // The fan lists of the keyword numbers, appended until past CandidateLimit,
     // then passed through the kind filter.
     TCandidateList collectCandidates(const std::vector<std::int32_t>& numbers);
@@ -74,4 +84,5 @@ class TIndexerFinder {
     std::string shortDateFormat_;
     std::string longTimeFormat_;
     bool listTablesLoaded_ = false;
+    int stepsSinceCheck_ = 0;
 };

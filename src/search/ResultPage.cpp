@@ -18,6 +18,7 @@ constexpr std::string_view kBeginFile = "BEGIN_FILE";
 constexpr std::string_view kEndFile = "END_FILE";
 constexpr std::string_view kInputTag = "<input type=\"";
 constexpr std::string_view kEmptyCell = "&nbsp;";
+constexpr std::string_view kNotice = "SEARCH_NOTICE";
 
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
@@ -36,45 +37,45 @@ std::int64_t saturatingSub(std::int64_t a, std::int64_t b) {
 // Deletes every block from a begin word to the first end word after it. A begin
 // word with no end word after it loses only itself. Repeated while deleting has
 // joined text into a new begin word, so no begin word is left.
-void removeBlocks(std::string& page, std::string_view begin, std::string_view end) {
+void removeBlocks(TFillText& page, std::string_view begin, std::string_view end) {
     for (;;) {
-        std::size_t at = page.find(begin);
+        std::size_t at = page.Find(begin);
         if (at == std::string::npos) return;
-        std::string out;
+        TFillText out;
         std::size_t from = 0;
         while (at != std::string::npos) {
-            out.append(page, from, at - from);
-            const std::size_t close = page.find(end, at + begin.size());
+            out.Append(page.Slice(from, at - from));
+            const std::size_t close = page.Find(end, at + begin.size());
             from = close == std::string::npos ? at + begin.size() : close + end.size();
-            at = page.find(begin, from);
+            at = page.Find(begin, from);
         }
-        out.append(page, from, std::string::npos);
+        out.Append(page.Slice(from, std::string::npos));
         page = std::move(out);
     }
 }
 
 // A page block shown: its markers go, its link is filled.
-void showBlock(std::string& page, std::string_view begin, std::string_view end,
+void showBlock(TFillText& page, std::string_view begin, std::string_view end,
                std::string_view urlWord, const std::string& url) {
-    ReplaceEvery(page, begin, "");
-    ReplaceEvery(page, end, "");
-    ReplaceEvery(page, urlWord, url);
+    page.ReplaceEvery(begin, "");
+    page.ReplaceEvery(end, "");
+    page.ReplaceEvery(urlWord, url);
 }
 
 // Cuts the row template out of the page: the text between the first BEGIN_FILE
 // and the first END_FILE after it. BEGIN_FILE stays as the place of the rows.
-std::string takeRowTemplate(std::string& page) {
-    std::string row;
-    const std::size_t begin = page.find(kBeginFile);
+TFillText takeRowTemplate(TFillText& page) {
+    TFillText row;
+    const std::size_t begin = page.Find(kBeginFile);
     if (begin != std::string::npos) {
         const std::size_t from = begin + kBeginFile.size();
-        const std::size_t end = page.find(kEndFile, from);
+        const std::size_t end = page.Find(kEndFile, from);
         if (end != std::string::npos) {
-            row = page.substr(from, end - from);
-            page.erase(from, end - from);
+            row = page.Slice(from, end - from);
+            page.Erase(from, end - from);
         }
     }
-    ReplaceEvery(page, kEndFile, "");
+    page.ReplaceEvery(kEndFile, "");
     return row;
 }
 
@@ -82,21 +83,21 @@ std::string orEmptyCell(const std::string& value) {
     return value.empty() ? std::string(kEmptyCell) : HtmlEscape(value);
 }
 
-std::string buildRow(const std::string& rowTemplate, const THitList& hits, std::int64_t i,
-                     const TResultPageInput& input) {
+TFillText buildRow(const TFillText& rowTemplate, const THitList& hits, std::int64_t i,
+                   const TResultPageInput& input) {
     const THitFields hit(hits[static_cast<std::size_t>(i)]);
-    std::string row = rowTemplate;
-    ReplaceEvery(row, "FILE_NUMBER", std::to_string(i + 1));
+    TFillText row = rowTemplate;
+    row.ReplaceEvery("FILE_NUMBER", std::to_string(i + 1));
 
     const std::string stored = hit.Field(kHitPath);
     const std::string display = DisplayPath(stored, input.cdromDriveLetter);
     const std::string cut = CutDisplayPath(display);
     const std::string abbreviated = AbbreviateText(display);
-    ReplaceEvery(row, "FILE_NAME_LONG_LINK", FileLink(stored, cut, input.useBlank));
-    ReplaceEvery(row, "FILE_NAME_SHORT_LINK", FileLink(cut, abbreviated, input.useBlank));
-    ReplaceEvery(row, "FILE_NAME_LONG", HtmlEscape(display));
-    ReplaceEvery(row, "FILE_DIR", HtmlEscape(DisplayDirectory(cut)));
-    ReplaceEvery(row, "FILE_NAME_SHORT", HtmlEscape(abbreviated));
+    row.ReplaceEvery("FILE_NAME_LONG_LINK", FileLink(stored, cut, input.useBlank));
+    row.ReplaceEvery("FILE_NAME_SHORT_LINK", FileLink(cut, abbreviated, input.useBlank));
+    row.ReplaceEvery("FILE_NAME_LONG", HtmlEscape(display));
+    row.ReplaceEvery("FILE_DIR", HtmlEscape(DisplayDirectory(cut)));
+    row.ReplaceEvery("FILE_NAME_SHORT", HtmlEscape(abbreviated));
 
     // Ranks 0..99 are content matches, shown as a relevance of 100 - rank.
     const std::string rank = hit.Field(kHitRank);
@@ -116,24 +117,26 @@ std::string buildRow(const std::string& rowTemplate, const THitList& hits, std::
     } else {
         relevance = HtmlEscape(rank);
     }
-    ReplaceEvery(row, "FILE_REL", relevance);
-    ReplaceEvery(row, "IMAGE_WIDTH", std::to_string(imageWidth));
+    row.ReplaceEvery("FILE_REL", relevance);
+    row.ReplaceEvery("IMAGE_WIDTH", std::to_string(imageWidth));
 
     const std::string size = hit.Field(kHitSize);
     const auto bytes = ParseDecimal(size);
-    ReplaceEvery(row, "FILE_SIZE", bytes ? GroupDigits(*bytes) : orEmptyCell(size));
-    ReplaceEvery(row, "FILE_DATE", orEmptyCell(hit.Field(kHitDate)));
-    ReplaceEvery(row, "INDEX_NAME", orEmptyCell(hit.Field(kHitIndexName)));
+    row.ReplaceEvery("FILE_SIZE", bytes ? GroupDigits(*bytes) : orEmptyCell(size));
+    row.ReplaceEvery("FILE_DATE", orEmptyCell(hit.Field(kHitDate)));
+    row.ReplaceEvery("INDEX_NAME", orEmptyCell(hit.Field(kHitIndexName)));
 
-    if (row.find("FILE_CONTENT") != std::string::npos) {
-        ReplaceEvery(row, "FILE_CONTENT", input.extract ? input.extract(hit) : std::string());
+    if (row.Contains("FILE_CONTENT")) {
+        row.ReplaceEvery("FILE_CONTENT", input.extract ? input.extract(hit) : std::string());
     }
     return row;
 }
 
 }  // namespace
 
-TResultPage FillResultPage(std::string page, const THitList& hits, const TResultPageInput& input) {
+TResultPage FillResultPage(std::string templateText, const THitList& hits,
+                           const TResultPageInput& input) {
+    TFillText page(std::move(templateText));
     const auto n = static_cast<std::int64_t>(hits.Count());
     const std::int64_t d = input.displayCount;
     const std::int64_t s = input.startItem;
@@ -155,10 +158,10 @@ TResultPage FillResultPage(std::string page, const THitList& hits, const TResult
 
     std::string total = std::to_string(n);
     if (n == input.maxListed) total += "/" + std::to_string(input.candidateTotal);
-    ReplaceEvery(page, "TOTAL_RESULT", total);
-    ReplaceEvery(page, "QUERY_TEXT", HtmlEscape(input.queryText));
+    page.ReplaceEvery("TOTAL_RESULT", total);
+    page.ReplaceEvery("QUERY_TEXT", HtmlEscape(input.queryText));
 
-    const std::string rowTemplate = takeRowTemplate(page);
+    const TFillText rowTemplate = takeRowTemplate(page);
 
     TResultPage result;
     std::int64_t first = std::max<std::int64_t>(s, 0);
@@ -171,20 +174,24 @@ TResultPage FillResultPage(std::string page, const THitList& hits, const TResult
 
     // The hidden field goes in one character before the first input, so that a
     // template whose first input follows a line break gets it before that break.
-    if (const std::size_t at = page.find(kInputTag); at != std::string::npos) {
-        page.insert(at == 0 ? 0 : at - 1, "<input type=\"hidden\" name=\"startitem\" value=\"" +
+    if (const std::size_t at = page.Find(kInputTag); at != std::string::npos) {
+        page.Insert(at == 0 ? 0 : at - 1, "<input type=\"hidden\" name=\"startitem\" value=\"" +
                                               std::to_string(result.startItem) + "\">");
     }
 
-    ReplaceEvery(page, "COUNTER_START", std::to_string(saturatingAdd(first, 1)));
-    ReplaceEvery(page, "COUNTER_END", std::to_string(last + 1));
+    page.ReplaceEvery("COUNTER_START", std::to_string(saturatingAdd(first, 1)));
+    page.ReplaceEvery("COUNTER_END", std::to_string(last + 1));
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - input.startTime);
-    ReplaceEvery(page, "SEARCH_TIME", FormatSearchTime(elapsed.count()));
+    page.ReplaceEvery("SEARCH_TIME", FormatSearchTime(elapsed.count()));
 
-    std::string rows;
-    for (std::int64_t i = first; i <= last; ++i) rows += buildRow(rowTemplate, hits, i, input);
-    ReplaceEvery(page, kBeginFile, rows);
+    const std::string notice = HtmlEscape(input.notice);
+    TFillText rows;
+    if (page.ReplaceEvery(kNotice, notice) == 0 && !notice.empty()) {
+        rows = TFillText::Inserted("<p>" + notice + "</p>");
+    }
+    for (std::int64_t i = first; i <= last; ++i) rows.Append(buildRow(rowTemplate, hits, i, input));
+    page.ReplaceEveryMarked(kBeginFile, rows);
 
     result.text = std::move(page);
     return result;

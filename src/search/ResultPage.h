@@ -12,8 +12,11 @@
 //   FILE_NUMBER, FILE_NAME_LONG_LINK, FILE_NAME_SHORT_LINK, FILE_NAME_LONG,
 //   FILE_DIR, FILE_NAME_SHORT, FILE_REL, IMAGE_WIDTH, FILE_SIZE, FILE_DATE,
 //   INDEX_NAME, FILE_CONTENT
-// Every replacement works on the text as the earlier ones left it. Every request
-// or catalogue text is HTML-escaped on the way in.
+//   SEARCH_NOTICE        a note that the search was cut or refused; empty otherwise
+// The steps run in a fixed order, each over the template's own text as the earlier
+// ones left it; what a step inserts (a query, a path, an extract, a number, a link)
+// is never searched for a word again (search/FillText.h). Every request or
+// catalogue text is HTML-escaped on the way in.
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include <string_view>
 
 #include "query/HitList.h"
+#include "search/FillText.h"
 #include "search/HitFields.h"
 
 struct TResultPageInput {
@@ -37,10 +41,13 @@ struct TResultPageInput {
     std::function<std::string(std::int64_t)> pageUrl;
     // The prepared extract of a hit; asked only for rows that show one.
     std::function<std::string(const THitFields&)> extract;
+    // Plain text for SEARCH_NOTICE; a template without that word gets it, as a
+    // paragraph, in front of the rows.
+    std::string notice;
 };
 
 struct TResultPage {
-    std::string text;
+    TFillText text;
     // The first hit shown: the requested one, moved back onto the list when it
     // lay beyond it.
     std::int64_t startItem = 0;

@@ -29,12 +29,15 @@ std::string ComposeEngineQuery(std::string_view queryText, std::string_view exte
 }
 
 TSearchLevel SearchWithBroadening(TSearchLevel mode, bool broaden,
-                                  const std::function<std::size_t(const TSearchLevel&)>& search) {
+                                  const std::function<std::size_t(const TSearchLevel&)>& search,
+                                  const std::function<bool()>& stopped) {
+    const auto wasStopped = [&stopped] { return stopped && stopped(); };
     std::size_t hits = search(mode);
-    if (!broaden || hits >= kBroadenBelowHits) return mode;
+    if (!broaden || hits >= kBroadenBelowHits || wasStopped()) return mode;
     if (!mode.prefixMatch) {
         mode.prefixMatch = true;
         hits = search(mode);
+        if (wasStopped()) return mode;
     }
     if (hits < kBroadenBelowHits && !mode.totalSearch) {
         mode.totalSearch = true;

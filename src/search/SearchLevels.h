@@ -21,6 +21,8 @@ std::string ComposeEngineQuery(std::string_view queryText, std::string_view exte
 // Runs `search` (which starts afresh and returns the number of hits it found) at
 // `mode`; with `broaden` set and fewer than kBroadenBelowHits hits, runs it again
 // with prefix matching if that was off, and then, still below, with total search if
-// that was off. Returns the mode of the last search, whose hits stand.
+// that was off. A search after which `stopped` (when given) answers true is not
+// repeated: its hits stand. Returns the mode of the last search, whose hits stand.
 TSearchLevel SearchWithBroadening(TSearchLevel mode, bool broaden,
-                                  const std::function<std::size_t(const TSearchLevel&)>& search);
+                                  const std::function<std::size_t(const TSearchLevel&)>& search,
+                                  const std::function<bool()>& stopped = {});

@@ -1,11 +1,19 @@
 #include "search/TSimpleFinder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "indexfiles/FileRead.h"
+#include "query/ProblemLog.h"
 #include "search/ContentExtract.h"
 #include "search/PageText.h"
+#include "search/QueryBounds.h"
 #include "search/ResultPage.h"
 #include "search/SearchLevels.h"
 #include "shell/ProgramPaths.h"
@@ -15,6 +23,17 @@ namespace {
 constexpr char kResultTemplateName[] = "Result.html";
 // Bytes of a document number in the index files.
 constexpr int kKeyWidth = 3;
+
+// Why a template read as empty: the open's error, or what the file is.
+std::string templateProblem(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) return "not a regular file";
+    return st.st_size == 0 ? "empty" : "unreadable";
+}
 
 }  // namespace
 
@@ -35,29 +54,56 @@ void TSimpleFinder::Prepare() {
     Hits = std::make_unique<THitList>();
 }
 
-std::string TSimpleFinder::BuildResultPage() {
+TFillText TSimpleFinder::BuildResultPage() {
     if (!Finder || !Hits) throw std::logic_error("BuildResultPage before Prepare");
     StartTime = std::chrono::steady_clock::now();
-    runSearch();
-    return fillPage();
-}
-
-void TSimpleFinder::runSearch() {
+    Refused = false;
+    Cut = false;
     const std::string query = ComposeEngineQuery(QueryText, ExtensionText);
-    SearchWithBroadening(SearchLevelModes(settings_.SEARCH_LEVEL), settings_.SEARCH_LEVEL_AUTO > 0,
-                         [&](const TSearchLevel& mode) {
-                             Finder->PrefixMatch = mode.prefixMatch;
-                             Finder->TotalSearch = mode.totalSearch;
-                             Hits->Clear();
-                             Finder->Search(query, *Hits);
-                             return Hits->Count();
-                         });
+    if (settings_.MAX_QUERY_WORDS > 0) {
+        const std::size_t words = CountQueryWords(query);
+        if (words > static_cast<std::size_t>(settings_.MAX_QUERY_WORDS)) {
+            Refused = true;
+            // Every refusal is logged, as every query is.
+            ReportProblem("query words",
+                          "Search: Query refused: " + std::to_string(words) +
+                              " words, more than MAX_QUERY_WORDS (" +
+                              std::to_string(settings_.MAX_QUERY_WORDS) + ")",
+                          std::chrono::seconds(0));
+            return fillPage(TooManyWordsNotice(words, settings_.MAX_QUERY_WORDS));
+        }
+    }
+    runSearch(query);
+    if (Control.Cancelled()) return {};
+    Cut = Finder->Stopped;
+    if (!Cut) return fillPage({});
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - StartTime);
+    return fillPage(SearchCutNotice(elapsed.count()));
 }
 
-std::string TSimpleFinder::fillPage() {
+void TSimpleFinder::runSearch(const std::string& query) {
+    Finder->Control = Control;
+    SearchWithBroadening(
+        SearchLevelModes(settings_.SEARCH_LEVEL), settings_.SEARCH_LEVEL_AUTO > 0,
+        [&](const TSearchLevel& mode) {
+            Finder->PrefixMatch = mode.prefixMatch;
+            Finder->TotalSearch = mode.totalSearch;
+            Hits->Clear();
+            Finder->Search(query, *Hits);
+            return Hits->Count();
+        },
+        [&] { return Finder->Stopped; });
+}
+
+TFillText TSimpleFinder::fillPage(std::string notice) {
     std::string page;
     LoadFileToString(TemplateFile, page);
-    if (page.empty()) return {};
+    if (page.empty()) {
+        ReportProblem("template:" + TemplateFile, "Search: Can't read template: " + TemplateFile +
+                                                      " (" + templateProblem(TemplateFile) + ")");
+        return {};
+    }
 
     TResultPageInput input;
     input.queryText = QueryText;
@@ -68,6 +114,7 @@ std::string TSimpleFinder::fillPage() {
     input.startTime = StartTime;
     input.cdromDriveLetter = settings_.CdromDriveLetter;
     input.useBlank = settings_.USE_BLANK;
+    input.notice = std::move(notice);
     input.pageUrl = [this](std::int64_t start) { return PageUrl(start); };
     input.extract = [this](const THitFields& hit) {
         std::string extract =

@@ -2,7 +2,10 @@
 // One search request turned into one result page: sets up the engine, composes
 // the engine query from the query and extension fields, chooses (and, when
 // results are scarce, widens) the search level, runs the search and fills the
-// result template.
+// result template. The search is bounded: a query of more than MAX_QUERY_WORDS
+// words is refused with a notice on the page, and `Control` may end the search
+// early (a deadline: the page shows the hits found so far, marked as cut; the
+// client gone: no page).
 
 #include <chrono>
 #include <cstdint>
@@ -12,20 +15,22 @@
 #include "query/HitList.h"
 #include "query/SearchControl.h"
 #include "query/TIndexerFinder.h"
+#include "search/FillText.h"
 #include "shell/GatewaySettings.h"
 
 class TSimpleFinder {
   public:
     // Reads INDEX_DIR, HTML_DIR, SEARCH_LEVEL, SEARCH_LEVEL_AUTO, DISPLAY_COUNT,
-    // USE_BLANK, MAX_CONTENT_LENGTH and CdromDriveLetter from `settings`, which must
-    // outlive the object.
+    // USE_BLANK, MAX_CONTENT_LENGTH, MAX_QUERY_WORDS and CdromDriveLetter from
+    // `settings`, which must outlive the object.
     explicit TSimpleFinder(const TGatewaySettings& settings);
 
     // Creates and configures the engine and the hit list.
     void Prepare();
     // Runs the search and fills the template; empty when the template is missing
-    // or empty. Other failures throw.
-    std::string BuildResultPage();
+    // or empty (reported to the problem log) or when Control was cancelled. Other
+    // failures throw.
+    TFillText BuildResultPage();
     // Frees the engine and the hit list.
     void ReleaseSearch();
     // The link to the page of the same result that starts at hit `start`.
@@ -46,12 +51,16 @@ class TSimpleFinder {
     std::chrono::steady_clock::time_point StartTime;
     std::int64_t StartItem = 0;
     TSearchControl Control;
+    // Set by BuildResultPage: the query held too many words and was not searched;
+    // the search was ended by Control's deadline.
+    bool Refused = false;
+    bool Cut = false;
 
   private:
-    // The search with its automatic broadening, into Hits.
-    void runSearch();
+    // The search with its automatic broadening, into Hits; none after a stop.
+    void runSearch(const std::string& query);
     // The template filled with Hits; empty when the template is missing or empty.
-    std::string fillPage();
+    TFillText fillPage(std::string notice);
 
     const TGatewaySettings& settings_;
 };

@@ -21,6 +21,11 @@ struct TGatewaySettings {
     std::int32_t DISPLAY_COUNT = 0;
     std::int32_t SEARCH_LEVEL = 0;
     std::int32_t SEARCH_LEVEL_AUTO = 0;
+    // Queries of more words are refused; 0 or less: no cap.
+    std::int32_t MAX_QUERY_WORDS = 0;
+    // Seconds one search may run before it ends with the hits found so far; 0 or
+    // less: no limit.
+    std::int32_t SEARCH_TIME_LIMIT = 0;
     bool IPFENABLED = false;
     std::string IPFILTER;
     bool CDROM_MODE = false;

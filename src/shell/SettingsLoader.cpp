@@ -81,6 +81,8 @@ void LoadGatewaySettingsText(TGatewaySettings& settings, std::string_view fileTe
     settings.DISPLAY_COUNT = ini.ReadStrictInteger("DISPLAY_COUNT", 20);
     settings.SEARCH_LEVEL = ini.ReadStrictInteger("SEARCH_LEVEL", 2);
     settings.SEARCH_LEVEL_AUTO = ini.ReadStrictInteger("SEARCH_LEVEL_AUTO", 0);
+    settings.MAX_QUERY_WORDS = ini.ReadStrictInteger("MAX_QUERY_WORDS", 64);
+    settings.SEARCH_TIME_LIMIT = ini.ReadStrictInteger("SEARCH_TIME_LIMIT", 10);
 
     if (settings.LOGENABLED) {
         const std::string directory = DirectoryPart(settings.LOGFILE);

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finder.SearchFileContent = data[4] & 4;
     finder.MaxListed = data[4] >> 3;
     finder.Prepare();
-    const std::string page = finder.BuildResultPage();
+    const std::string page = finder.BuildResultPage().Text();
     finder.ReleaseSearch();
 
     if (pageTemplate.empty()) check(page.empty());

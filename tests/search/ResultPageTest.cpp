@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "query/HitList.h"
+#include "search/PageText.h"
 #include "search/ResultPage.h"
 
 #include "SearchPageFixtures.h"
@@ -73,20 +74,20 @@ TEST(ResultPage, PagingWindowsBlocksAndHiddenStart) {
     const THitList hits = NumberedHits(45);
     for (const TCase& c : cases) {
         const TResultPage page = FillResultPage(kPagingTemplate, hits, Input(c.start));
-        EXPECT_EQ(page.text, PagingPage(c.prev, c.next, c.first, c.last, "45", c.hidden))
+        EXPECT_EQ(page.text.Text(), PagingPage(c.prev, c.next, c.first, c.last, "45", c.hidden))
             << "start " << c.start;
         EXPECT_EQ(page.startItem, c.hidden);
     }
 }
 
 TEST(ResultPage, NoHitsAndAFullList) {
-    EXPECT_EQ(FillResultPage(kPagingTemplate, THitList(), Input(0)).text,
+    EXPECT_EQ(FillResultPage(kPagingTemplate, THitList(), Input(0)).text.Text(),
               PagingPage("", "", 1, 0, "0", 0));
 
     TResultPageInput full = Input(0);
     full.maxListed = 45;
     full.candidateTotal = 2350;
-    EXPECT_EQ(FillResultPage(kPagingTemplate, NumberedHits(45), full).text,
+    EXPECT_EQ(FillResultPage(kPagingTemplate, NumberedHits(45), full).text.Text(),
               PagingPage("", "u20", 1, 20, "45/2350", 0));
 }
 
@@ -100,7 +101,7 @@ TEST(ResultPage, HiddenFieldGoesOneCharacterBeforeTheFirstInput) {
         {"<INPUT type=\"x\"> <input  type=\"x\">", "<INPUT type=\"x\"> <input  type=\"x\">"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(FillResultPage(in, THitList(), Input(0)).text, out);
+        EXPECT_EQ(FillResultPage(in, THitList(), Input(0)).text.Text(), out);
 }
 
 TEST(ResultPage, PagePlaceholdersReachTheRowTemplateButCountersDoNot) {
@@ -109,7 +110,7 @@ TEST(ResultPage, PagePlaceholdersReachTheRowTemplateButCountersDoNot) {
             "BEGIN_FILE[QUERY_TEXT URL_NEXT COUNTER_START SEARCH_TIME]END_FILE "
             "COUNTER_START SEARCH_TIME",
             NumberedHits(2), Input(0, 1))
-            .text;
+            .text.Text();
     const std::string head = "[q u1 COUNTER_START SEARCH_TIME] 1 ";
     ASSERT_EQ(page.substr(0, head.size()), head);
     // The search time: seconds with three decimals.
@@ -138,7 +139,7 @@ TEST(ResultPage, RowFieldsInTheirOrder) {
             "FILE_NAME_LONG|FILE_DIR|FILE_NAME_SHORT|FILE_REL|IMAGE_WIDTH|FILE_SIZE|"
             "FILE_DATE|INDEX_NAME\nEND_FILE",
             hits, input)
-            .text;
+            .text.Text();
     std::vector<std::string> rows;
     for (std::size_t from = 0, end; (end = page.find('\n', from)) != std::string::npos;
          from = end + 1) {
@@ -178,8 +179,9 @@ TEST(ResultPage, ExtractsOnlyForShownRowsThatAskForOne) {
         return std::string("<b>x</b>");
     };
     const THitList hits = NumberedHits(5);
-    EXPECT_EQ(FillResultPage("BEGIN_FILE[FILE_CONTENT FILE_CONTENT]END_FILE", hits, input).text,
-              "[<b>x</b> <b>x</b>][<b>x</b> <b>x</b>]");
+    EXPECT_EQ(
+        FillResultPage("BEGIN_FILE[FILE_CONTENT FILE_CONTENT]END_FILE", hits, input).text.Text(),
+        "[<b>x</b> <b>x</b>][<b>x</b> <b>x</b>]");
     EXPECT_EQ(asked, (std::vector<std::string>{"C:\\f03.txt", "C:\\f04.txt"}));
 
     asked.clear();
@@ -201,14 +203,14 @@ TEST(ResultPage, UnpairedMarkersStillGiveAPage) {
     };
     const THitList hits = NumberedHits(3);
     for (const char* t : templates) {
-        const std::string page = FillResultPage(t, hits, Input(0, 5)).text;
+        const std::string page = FillResultPage(t, hits, Input(0, 5)).text.Text();
         EXPECT_EQ(page.find("BEGIN_PREV"), std::string::npos) << t;
         EXPECT_EQ(page.find("END_FILE"), std::string::npos) << t;
     }
-    EXPECT_EQ(FillResultPage("a END_PREV b BEGIN_PREV c END_PREV d", hits, Input(0)).text,
+    EXPECT_EQ(FillResultPage("a END_PREV b BEGIN_PREV c END_PREV d", hits, Input(0)).text.Text(),
               "a END_PREV b  d");
     // Without END_FILE there is no row template; its text stays as it is.
-    EXPECT_EQ(FillResultPage("x BEGIN_FILE[FILE_NUMBER] y", hits, Input(0)).text,
+    EXPECT_EQ(FillResultPage("x BEGIN_FILE[FILE_NUMBER] y", hits, Input(0)).text.Text(),
               "x [FILE_NUMBER] y");
 }
 
@@ -229,7 +231,7 @@ TEST(ResultPage, HostileQueryAndCatalogueTextsAreEscaped) {
             "BEGIN_FILEFILE_NAME_LONG_LINK FILE_NAME_SHORT_LINK FILE_NAME_LONG FILE_DIR "
             "FILE_NAME_SHORT FILE_REL FILE_SIZE FILE_DATE INDEX_NAME END_FILE",
             hits, input)
-            .text;
+            .text.Text();
     for (const char* bad : {"<img", "<script", "<svg", "<i>", "<b>", "<2", "'"}) {
         EXPECT_EQ(page.find(bad), std::string::npos) << bad << " in " << page;
     }
@@ -237,4 +239,113 @@ TEST(ResultPage, HostileQueryAndCatalogueTextsAreEscaped) {
     EXPECT_EQ(page.find("<input type=\"hidden\""), page.find('\n') + 1);
     EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
     EXPECT_NE(page.find("&quot;Disk&quot; &amp; &lt;b&gt;"), std::string::npos);
+}
+
+// Text inserted from a query, a link, a path, an extract or a hit field is never
+// searched for template words again: a page whose inputs carry a vocabulary word
+// equals the page whose inputs carry a neutral word, with that word put back.
+TEST(ResultPage, InsertedTextIsNeverExpanded) {
+    const char* const words[] = {
+        "BEGIN_PREV",
+        "END_PREV",
+        "BEGIN_NEXT",
+        "END_NEXT",
+        "BEGIN_FILE",
+        "END_FILE",
+        "URL_PREV",
+        "URL_NEXT",
+        "TOTAL_RESULT",
+        "QUERY_TEXT",
+        "COUNTER_START",
+        "COUNTER_END",
+        "SEARCH_TIME",
+        "SEARCH_NOTICE",
+        "FILE_NUMBER",
+        "FILE_NAME_LONG_LINK",
+        "FILE_NAME_SHORT_LINK",
+        "FILE_NAME_LONG",
+        "FILE_DIR",
+        "FILE_NAME_SHORT",
+        "FILE_REL",
+        "IMAGE_WIDTH",
+        "FILE_SIZE",
+        "FILE_DATE",
+        "INDEX_NAME",
+        "FILE_CONTENT",
+    };
+    const std::string pageTemplate =
+        "[QUERY_TEXT|TOTAL_RESULT|COUNTER_START|COUNTER_END|SEARCH_NOTICE]"
+        "BEGIN_PREV<URL_PREV>END_PREVBEGIN_NEXT<URL_NEXT>END_NEXT\n<input type=\"x\">"
+        "BEGIN_FILE(FILE_NUMBER|FILE_NAME_LONG_LINK|FILE_NAME_SHORT_LINK|FILE_NAME_LONG|FILE_DIR|"
+        "FILE_NAME_SHORT|FILE_REL|IMAGE_WIDTH|FILE_SIZE|FILE_DATE|INDEX_NAME|FILE_CONTENT)END_FILE";
+    const auto page = [&](const std::string& word) {
+        // Shown: the second and third hit (the rank key of a word sorts after
+        // 00100 and before ZZZZZ), with both paging blocks.
+        THitList hits;
+        for (const std::string& rank : {std::string("1"), std::string("100"), word}) {
+            hits.Add(HitLine({.path = "C:\\" + word + "\\a " + word + ".txt",
+                              .rank = rank,
+                              .date = word,
+                              .size = word,
+                              .indexName = word}));
+        }
+        hits.Add(HitLine({.path = "C:\\z", .rank = "ZZZZZ"}));
+        const std::string query = "q " + word;
+        TResultPageInput input = Input(1, 2);
+        input.queryText = query;
+        input.pageUrl = [query](std::int64_t s) { return query + std::to_string(s); };
+        input.extract = [word](const THitFields&) { return "x " + word; };
+        input.notice = "n " + word;
+        return FillResultPage(pageTemplate, hits, input).text.Text();
+    };
+    const std::string neutral = page("ZQZ");
+    for (const char* word : words) {
+        std::string expected = neutral;
+        ReplaceEvery(expected, "ZQZ", HtmlEscape(word));
+        EXPECT_EQ(page(word), expected) << word;
+    }
+}
+
+TEST(ResultPage, SummaryWordsInTheQueryStayText) {
+    TResultPageInput input = Input(0);
+    input.queryText = "BEGIN_FILE SEARCH_TIME COUNTER_END";
+    EXPECT_EQ(FillResultPage("<h2>QUERY_TEXT</h2><ol>BEGIN_FILE<li>FILE_NUMBER</li>END_FILE</ol>",
+                             NumberedHits(2), input)
+                  .text.Text(),
+              "<h2>BEGIN_FILE SEARCH_TIME COUNTER_END</h2><ol><li>1</li><li>2</li></ol>");
+}
+
+// The stored XSS of a file named after a link word: the path stays inside the
+// href of the link it belongs to.
+TEST(ResultPage, PathNamingALinkWordStaysInItsAttribute) {
+    THitList hits;
+    const std::string path =
+        "C:\\FILE_NAME_SHORT_LINK autofocus onfocus=document.title='PWNED' x report.txt";
+    hits.Add(HitLine({.path = path}));
+    const std::string page =
+        FillResultPage("BEGIN_FILE<p>FILE_NAME_LONG_LINK</p>END_FILE", hits, Input(0)).text.Text();
+    EXPECT_EQ(page,
+              "<p><a href=\"file:" + HtmlEscape(path) + "\">" + HtmlEscape(path) + "</a></p>");
+}
+
+TEST(ResultPage, NoticeWhereTheTemplateAsksOrBeforeTheRows) {
+    const struct {
+        const char* pageTemplate;
+        const char* notice;
+        const char* out;
+    } cases[] = {
+        {"<h2>TOTAL_RESULT</h2>SEARCH_NOTICE|BEGIN_FILE(FILE_NUMBER)END_FILE", "",
+         "<h2>2</h2>|(1)(2)"},
+        {"<h2>TOTAL_RESULT</h2>SEARCH_NOTICE|BEGIN_FILE(FILE_NUMBER)END_FILE", "Cut <now>",
+         "<h2>2</h2>Cut &lt;now&gt;|(1)(2)"},
+        {"<h2>TOTAL_RESULT</h2>|BEGIN_FILE(FILE_NUMBER)END_FILE", "Cut <now>",
+         "<h2>2</h2>|<p>Cut &lt;now&gt;</p>(1)(2)"},
+        {"<h2>TOTAL_RESULT</h2>|BEGIN_FILE(FILE_NUMBER)END_FILE", "", "<h2>2</h2>|(1)(2)"},
+    };
+    for (const auto& c : cases) {
+        TResultPageInput input = Input(0);
+        input.notice = c.notice;
+        EXPECT_EQ(FillResultPage(c.pageTemplate, NumberedHits(2), input).text.Text(), c.out)
+            << c.pageTemplate << " / " << c.notice;
+    }
 }

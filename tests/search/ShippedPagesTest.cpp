@@ -64,7 +64,7 @@ TEST(ShippedPages, FilledResultPageKeepsTheFormFirstAndNoVocabulary) {
     finder.BoldContent = 1;
     finder.StartItem = 20;
     finder.Prepare();
-    const std::string page = finder.BuildResultPage();
+    const std::string page = finder.BuildResultPage().Text();
     finder.ReleaseSearch();
 
     ExpectFormTakesTheValues(page, "Result.html");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "search/PageText.h"
 #include "search/SearchLevels.h"
 #include "search/TSimpleFinder.h"
 
@@ -47,7 +48,7 @@ class SimpleFinderPage : public ::testing::Test {
         finder.SearchFileName = searchFileName;
         finder.SearchFileContent = searchFileContent;
         finder.Prepare();
-        std::string page = finder.BuildResultPage();
+        std::string page = finder.BuildResultPage().Text();
         finder.ReleaseSearch();
         EXPECT_EQ(finder.Finder, nullptr);
         return page;
@@ -131,6 +132,16 @@ TEST(SearchBroadening, SearchesAgainOnlyWhileFewerThanTwentyHits) {
     }
 }
 
+TEST(SearchBroadening, NoSearchAfterAStop) {
+    for (const bool stopAfterFirst : {true, false}) {
+        int searches = 0;
+        SearchWithBroadening(
+            {false, false}, true, [&](const TSearchLevel&) { return ++searches, std::size_t{0}; },
+            [&] { return stopAfterFirst || searches == 2; });
+        EXPECT_EQ(searches, stopAfterFirst ? 1 : 2);
+    }
+}
+
 TEST_F(SimpleFinderPage, KindsAndTheFullList) {
     WriteIndex(
         {{"C:\\a\\x1.txt", {{"xx", RankFileName}}},
@@ -170,14 +181,26 @@ TEST_F(SimpleFinderPage, HostileCatalogueAndQueryTextsAreEscaped) {
     EXPECT_NE(page.find("file:C:\\e&quot;vil.html\"  target=\"_blank\">"), std::string::npos);
 }
 
-// A placeholder word in a stored path is filled like any other, inside the file
-// link's attribute; the extract put there cannot end the attribute.
-TEST_F(SimpleFinderPage, ExtractInsideALinkCannotEndTheAttribute) {
+// A placeholder word in a stored path stays text: no extract lands in the link.
+TEST_F(SimpleFinderPage, PlaceholderInAPathStaysText) {
     WriteIndex({{"C:\\FILE_CONTENT.txt", {{"trap", 3}}, "x\" onmouseover=\"alert(1)"}});
     SetTemplate("BEGIN_FILE FILE_NAME_LONG_LINK END_FILE");
-    const std::string page = Page("trap");
-    EXPECT_EQ(page.find("\" onmouseover"), std::string::npos) << page;
-    EXPECT_NE(page.find("x&quot; onmouseover=&quot;alert(1)"), std::string::npos) << page;
+    EXPECT_EQ(
+        Page("trap"),
+        " <a href=\"file:C:\\FILE_CONTENT.txt\"  target=\"_blank\">C:\\FILE_CONTENT.txt</a> ");
+}
+
+// A file named after a link word once turned its own link into attributes that
+// ran script; its name now stays text inside the link.
+TEST_F(SimpleFinderPage, FileNamedAfterALinkWordStaysText) {
+    const std::string name =
+        "FILE_NAME_SHORT_LINK autofocus onfocus=document.title='PWNED' x report.txt";
+    WriteIndex({{"C:\\" + name, {{"report", RankFileName}}}});
+    SetTemplate("BEGIN_FILE<div>FILE_NAME_LONG_LINK</div>END_FILE");
+    settings.USE_BLANK = false;
+    const std::string link =
+        "<a href=\"file:C:\\" + HtmlEscape(name) + "\">C:\\" + HtmlEscape(name) + "</a>";
+    EXPECT_EQ(Page("report"), "<div>" + link + "</div>");
 }
 
 TEST(SimpleFinderUrl, PagingLinkCarriesTheEncodedSearch) {

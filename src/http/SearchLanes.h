@@ -1,0 +1,32 @@
+#pragma once
+// Searches are bound by the processor and each holds its engine, hit list and
+// page in memory, so only a few run at once; further ones wait for a slot. A
+// costly search (many words, or substring matching, which reads the whole keyword
+// list for every word) waits in a narrower lane of its own, so that however many
+// costly searches arrive, ordinary ones always find the slots of theirs free.
+
+#include <cstddef>
+
+#include "http/FormDecoding.h"
+#include "http/ResultPageBuilder.h"
+#include "shell/GatewaySettings.h"
+
+struct TSearchLaneSizes {
+    std::size_t ordinary = 4;
+    std::size_t costly = 2;
+};
+
+// Ordinary: twice the processors, at least 4 (the processors kept busy while some
+// searches wait for the disk). Costly: the processors, at least 2.
+TSearchLaneSizes DefaultSearchLaneSizes();
+
+// A query's weight is its word count (query/QueryWords.h), four times that with
+// SEARCH_LEVEL 3; above kCostlySearchWeight it is costly. Broadening by
+// SEARCH_LEVEL_AUTO is not foreseen: it runs only after a search found little.
+inline constexpr std::size_t kCostlySearchWeight = 8;
+bool IsCostlySearch(const TSearchForm& form, const TGatewaySettings& settings);
+
+// `buildPage` run in the lane of each search. A search waiting for a slot whose
+// client has gone (control's flag) gives up and returns an empty page.
+TResultPageBuilder BoundSearchesByLane(TResultPageBuilder buildPage,
+                                       TSearchLaneSizes sizes = DefaultSearchLaneSizes());
