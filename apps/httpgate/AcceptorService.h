@@ -1,5 +1,7 @@
 #pragma once
-// The console's service control over the acceptor: one acceptor per start.
+// The console's service control over the acceptor: one acceptor per start, all
+// of them counting their connections against one cap and sharing the cache of
+// client names.
 
 #include <memory>
 #include <vector>
@@ -11,8 +13,7 @@
 
 class TAcceptorService : public TServiceControl {
   public:
-    TAcceptorService(const TGatewaySettings& settings, TGatewayHost& host)
-        : settings_(settings), host_(host) {}
+    TAcceptorService(const TGatewaySettings& settings, TGatewayHost& host);
 
     void ClearListener() override;
     void StartListener() override;
@@ -22,8 +23,9 @@ class TAcceptorService : public TServiceControl {
   private:
     const TGatewaySettings& settings_;
     TGatewayHost& host_;
+    TAcceptorShared shared_;
     std::unique_ptr<TAcceptor> current_;
-    // Acceptors of earlier starts, freed once their listening thread has ended:
-    // freeing joins it, and a thread still waiting on the main thread would never end.
+    // Acceptors of earlier starts, freed once they have served their last
+    // connection: freeing one waits for its threads.
     std::vector<std::unique_ptr<TAcceptor>> retired_;
 };

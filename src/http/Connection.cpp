@@ -1,8 +1,6 @@
 #include "http/Connection.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,27 +39,19 @@ bool TConnection::Send(std::string_view bytes) {
     return true;
 }
 
-TConnection::TPeer TConnection::Peer() const {
-    TPeer peer;
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(handle_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        address.sin_family != AF_INET) {
-        return peer;
-    }
-    char text[INET_ADDRSTRLEN] = {};
-    if (::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) != nullptr) peer.address = text;
-    char host[NI_MAXHOST] = {};
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host,
-                      sizeof host, nullptr, 0, NI_NAMEREQD) == 0) {
-        peer.name = host;
-    }
-    return peer;
+void TConnection::SetBlocking() {
+    const int flags = ::fcntl(handle_, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 bool TConnection::HasPendingInput() const {
     char byte;
     return ::recv(handle_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+bool TConnection::ClientEnded() const {
+    char byte;
+    return ::recv(handle_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 void TConnection::FinishSending(std::size_t maxBytes, std::chrono::milliseconds timeout) {

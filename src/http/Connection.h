@@ -1,6 +1,6 @@
 #pragma once
 // One accepted TCP connection, owned by its request thread: sending whole
-// responses, the peer's identity and the close.
+// responses, draining what the client still sends, and the close.
 
 #include <chrono>
 #include <string>
@@ -25,14 +25,13 @@ class TConnection {
     // the send time-out passed.
     bool Send(std::string_view bytes);
 
-    struct TPeer {
-        std::string address;  // IPv4 dotted decimal; empty when unknown
-        std::string name;     // by reverse lookup; empty when the address has none
-    };
-    TPeer Peer() const;
+    // Makes sends and receives block (the poller reads with the socket non-blocking).
+    void SetBlocking();
 
     // True when received bytes wait unread.
     bool HasPendingInput() const;
+    // True when the client has ended its sending side and nothing waits unread.
+    bool ClientEnded() const;
 
     // Ends the sending side, then reads and drops what the client still sends,
     // until it closes, `maxBytes` arrived or `timeout` passed in all; closing with

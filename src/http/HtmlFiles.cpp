@@ -1,6 +1,11 @@
 #include "http/HtmlFiles.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <memory>
 
@@ -42,4 +47,35 @@ bool StaysInsideHtmlDir(const TGatewaySettings& settings, const std::string& fil
     if (realDir == "/") return true;
     return realFile.size() > realDir.size() && realFile.starts_with(realDir) &&
            realFile[realDir.size()] == '/';
+}
+
+THtmlFileRead ReadHtmlFile(const std::string& path, std::string& data, int& error) {
+    data.clear();
+    error = 0;
+    if (path.find('\0') != std::string::npos) return THtmlFileRead::Missing;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return error == ENOENT || error == ENOTDIR ? THtmlFileRead::Missing
+                                                   : THtmlFileRead::Unreadable;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        data.reserve(static_cast<std::size_t>(status.st_size));
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = errno;
+            ::close(fd);
+            data.clear();
+            return THtmlFileRead::Unreadable;
+        }
+        if (got == 0) break;
+        data.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return THtmlFileRead::Read;
 }

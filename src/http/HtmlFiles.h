@@ -22,3 +22,9 @@ std::string ImageFilePath(const TGatewaySettings& settings, std::string_view req
 // exists and its real path (links followed) lies outside HTML_DIR's real path.
 // A file that does not exist passes; reading it yields nothing.
 bool StaysInsideHtmlDir(const TGatewaySettings& settings, const std::string& file);
+
+enum class THtmlFileRead { Read, Missing, Unreadable };
+
+// Reads the whole file `path` into `data` (empty unless Read). Missing: no such
+// file or directory; Unreadable: anything else, with `error` its errno.
+THtmlFileRead ReadHtmlFile(const std::string& path, std::string& data, int& error);

@@ -1,9 +1,6 @@
 #include "http/RequestReader.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 
@@ -11,9 +8,6 @@
 #include "query/AsciiCase.h"
 
 namespace {
-
-constexpr std::string_view kHeaderEnd = "\r\n\r\n";
-constexpr std::size_t kReceiveChunk = 16 * 1024;
 
 bool equalsFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -23,25 +17,29 @@ bool equalsFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The first Content-Length header of `header` (ending with its CR LF CR LF); a
+std::string_view trimBlanks(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+        value.remove_suffix(1);
+    return value;
+}
+
+// The first Content-Length header of `head` (lines ending with LF or CR LF); a
 // value too big for any request reads as SIZE_MAX. Nothing for a missing header
 // or a value that is not a decimal number.
-std::optional<std::size_t> contentLength(std::string_view header) {
-    std::size_t lineStart = header.find("\r\n");
-    while (lineStart != std::string_view::npos && lineStart + 2 < header.size()) {
-        lineStart += 2;
-        const std::size_t lineEnd = header.find("\r\n", lineStart);
-        const std::string_view line = header.substr(lineStart, lineEnd - lineStart);
+std::optional<std::size_t> contentLength(std::string_view head) {
+    std::size_t lineStart = head.find('\n');
+    while (lineStart != std::string_view::npos && lineStart + 1 < head.size()) {
+        ++lineStart;
+        const std::size_t lineEnd = head.find('\n', lineStart);
+        const std::string_view line = head.substr(lineStart, lineEnd - lineStart);
         lineStart = lineEnd;
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos ||
             !equalsFolded(line.substr(0, colon), "content-length"))
             continue;
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-            value.remove_suffix(1);
+        const std::string_view value = trimBlanks(line.substr(colon + 1));
         if (value.empty()) return std::nullopt;
         std::size_t number = 0;
         for (const char c : value) {
@@ -56,71 +54,73 @@ std::optional<std::size_t> contentLength(std::string_view header) {
 
 }  // namespace
 
-TRequestExtent MeasureRequest(std::string_view received, std::size_t maxBytes) {
-    const std::size_t end = received.find(kHeaderEnd);
-    if (end == std::string_view::npos) {
-        if (received.size() >= maxBytes) return {TRequestExtentState::TooLarge, 0};
-        return {TRequestExtentState::NeedMore, 0};
+std::size_t FindHeadEnd(std::string_view text, std::size_t from) {
+    for (std::size_t at = text.find('\n', from); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+        if (at + 1 < text.size() && text[at + 1] == '\n') return at + 2;
+        if (at + 2 < text.size() && text[at + 1] == '\r' && text[at + 2] == '\n') return at + 3;
     }
-    const std::size_t headerLength = end + kHeaderEnd.size();
-    if (headerLength > maxBytes) return {TRequestExtentState::TooLarge, 0};
-    if (ClassifyMethod(received) != THttpMethod::Post) {
-        return {TRequestExtentState::Complete, headerLength};
-    }
-    const std::optional<std::size_t> bodyLength = contentLength(received.substr(0, headerLength));
-    if (!bodyLength) {
-        if (received.size() > maxBytes) return {TRequestExtentState::TooLarge, 0};
-        return {TRequestExtentState::Complete, received.size()};
-    }
-    if (*bodyLength > maxBytes - headerLength) return {TRequestExtentState::TooLarge, 0};
-    if (received.size() - headerLength < *bodyLength) {
-        return {TRequestExtentState::NeedMore, headerLength + *bodyLength};
-    }
-    return {TRequestExtentState::Complete, headerLength + *bodyLength};
+    return std::string_view::npos;
 }
 
-TReadResult ReadRequest(int handle, const TRequestLimits& limits) {
-    timeval timeout{};
-    timeout.tv_sec = static_cast<time_t>(limits.receiveTimeout.count() / 1000);
-    timeout.tv_usec = static_cast<suseconds_t>((limits.receiveTimeout.count() % 1000) * 1000);
-    ::setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-
-    TReadResult result;
-    std::string& received = result.request;
-    // Each byte is looked at a bounded number of times, however small the packets.
-    std::size_t searchFrom = 0;
-    std::size_t needed = 0;  // the whole request's length, once the header is in
-    char chunk[kReceiveChunk];
-    for (;;) {
-        const ssize_t got = ::recv(handle, chunk, sizeof chunk, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            result.error = errno;
-            result.status = (errno == EAGAIN || errno == EWOULDBLOCK) ? TReadStatus::TimedOut
-                                                                      : TReadStatus::Failed;
-            return result;
-        }
-        if (got == 0) return result;
-        received.append(chunk, static_cast<std::size_t>(got));
-        if (needed == 0) {
-            if (received.find(kHeaderEnd, searchFrom) == std::string::npos) {
-                if (received.size() >= limits.maxBytes) {
-                    result.status = TReadStatus::TooLarge;
-                    return result;
-                }
-                searchFrom = received.size() - std::min<std::size_t>(received.size(), 3);
-                continue;
+TRequestExtentState TRequestCollector::Add(std::string_view bytes) {
+    if (state_ != TRequestExtentState::NeedMore) return state_;
+    received_.append(bytes);
+    if (length_ != 0) {  // the head is in; a POST body is on its way
+        if (received_.size() >= length_) state_ = TRequestExtentState::Complete;
+        return state_;
+    }
+    if (received_.size() >= 4 && ClassifyMethod(received_) == THttpMethod::Unrecognised) {
+        length_ = std::min(received_.size(), maxBytes_);
+        return state_ = TRequestExtentState::Complete;
+    }
+    const std::size_t headEnd = FindHeadEnd(received_, searchFrom_);
+    if (headEnd != std::string::npos) return state_ = measureHead(headEnd);
+    if (!lineEnded_) {
+        const std::size_t lineEnd = received_.find('\n', searchFrom_);
+        if (lineEnd != std::string::npos) {
+            lineEnded_ = true;
+            if (std::string_view(received_).substr(0, lineEnd).find("HTTP/") ==
+                std::string_view::npos) {
+                if (lineEnd + 1 > maxBytes_) return state_ = TRequestExtentState::TooLarge;
+                length_ = lineEnd + 1;
+                return state_ = TRequestExtentState::Complete;
             }
-            const TRequestExtent extent = MeasureRequest(received, limits.maxBytes);
-            if (extent.state == TRequestExtentState::TooLarge) {
-                result.status = TReadStatus::TooLarge;
-                return result;
-            }
-            needed = extent.length;
-        }
-        if (received.size() >= needed) {
-            received.resize(needed);
-            return result;
         }
     }
+    if (received_.size() >= maxBytes_) return state_ = TRequestExtentState::TooLarge;
+    searchFrom_ = received_.size() - std::min<std::size_t>(received_.size(), 2);
+    return state_;
+}
+
+TRequestExtentState TRequestCollector::measureHead(std::size_t headLength) {
+    if (headLength > maxBytes_) return TRequestExtentState::TooLarge;
+    if (ClassifyMethod(received_) != THttpMethod::Post) {
+        length_ = headLength;
+        return TRequestExtentState::Complete;
+    }
+    const std::optional<std::size_t> bodyLength =
+        contentLength(std::string_view(received_).substr(0, headLength));
+    if (!bodyLength) {
+        if (received_.size() > maxBytes_) return TRequestExtentState::TooLarge;
+        length_ = received_.size();
+        return TRequestExtentState::Complete;
+    }
+    if (*bodyLength > maxBytes_ - headLength) return TRequestExtentState::TooLarge;
+    length_ = headLength + *bodyLength;
+    return received_.size() >= length_ ? TRequestExtentState::Complete
+                                       : TRequestExtentState::NeedMore;
+}
+
+std::string TRequestCollector::TakeRequest() {
+    if (state_ == TRequestExtentState::Complete && received_.size() > length_) {
+        received_.resize(length_);
+    }
+    return std::move(received_);
+}
+
+TRequestExtent MeasureRequest(std::string_view received, std::size_t maxBytes) {
+    TRequestCollector collector(maxBytes);
+    const TRequestExtentState state = collector.Add(received);
+    return {state, state == TRequestExtentState::TooLarge ? 0 : collector.Length()};
 }

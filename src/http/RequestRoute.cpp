@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "http/RequestReader.h"
 #include "query/AsciiCase.h"
 
 namespace {
@@ -99,7 +100,7 @@ TRoute RouteRequest(std::string_view request, std::string_view rootUrl) {
         case THttpMethod::Get:
             break;
         case THttpMethod::Post: {
-            const std::size_t body = rest.find("\r\n\r\n");
+            const std::size_t body = FindHeadEnd(rest);
             route.kind = TRouteKind::Search;
             route.target = TrimControls(body == std::string_view::npos ? rest : rest.substr(body));
             return route;
@@ -109,7 +110,8 @@ TRoute RouteRequest(std::string_view request, std::string_view rootUrl) {
             return route;
     }
 
-    const std::size_t blank = rest.find(' ');
+    // The path ends at a blank, or at the line's end in a request without a version.
+    const std::size_t blank = rest.find_first_of(" \r\n");
     const std::string_view path =
         blank == std::string_view::npos ? std::string_view() : TrimControls(rest.substr(0, blank));
     route.path = path;

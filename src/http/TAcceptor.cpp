@@ -4,41 +4,55 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <semaphore>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
-// Shared by the acceptor and its request threads, which may outlive it.
-struct TAcceptor::TRequestSlots {
-    std::mutex mutex;
-    std::condition_variable freed;  // a connection was served
-    std::condition_variable work;   // a connection was queued, or the acceptor stops
-    std::size_t running = 0;        // connections accepted and not yet served (the cap)
-    std::size_t idle = 0;           // request threads waiting for a connection
-    std::deque<std::unique_ptr<THTTPRequest>> queued;
-    bool closing = false;
-};
+#include "http/RequestRoute.h"
+#include "query/ProblemLog.h"
 
 namespace {
 
-// How long a request thread that has served its connection waits for another.
-constexpr std::chrono::seconds kRequestThreadIdleTime{2};
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr std::uint64_t kListenKey = 0;
+constexpr std::uint64_t kWakeKey = 1;
+constexpr std::uint64_t kFirstParkedKey = 16;
+constexpr std::uint64_t kWatchBit = std::uint64_t{1} << 63;
+
+// Connections accepted in a row before the poller looks at the others.
+constexpr int kAcceptBurst = 64;
+constexpr std::size_t kReceiveChunk = 16 * 1024;
+// How often a stopping acceptor looks whether its last requests are done.
+constexpr auto kStoppingPoll = 50ms;
 
 // Accept failures that repeat at once until something else frees resources; a
 // short pause keeps them from filling the log at full speed.
 bool isResourceShortage(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+// The cap within the descriptors the process may open: each connection holds
+// one, and searches, the log and the poller need some besides.
+std::size_t capWithinDescriptors(std::size_t cap) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return cap;
+    const std::size_t soft = static_cast<std::size_t>(limit.rlim_cur);
+    const std::size_t reserve = 128 + 16 * TAcceptor::MaxSearchThreads();
+    const std::size_t available = soft > 2 * reserve ? soft - reserve : soft / 2;
+    return std::max<std::size_t>(1, std::min(cap, available));
 }
 
 // Only a few searches run at once, costly ones in a narrower lane of their own
@@ -53,37 +67,63 @@ std::size_t TAcceptor::MaxSearchesAtOnce() {
     return std::max<std::size_t>(4, 2 * std::size_t{std::thread::hardware_concurrency()});
 }
 
+std::size_t TAcceptor::MaxSearchThreads() {
+    const TSearchLaneSizes lanes = DefaultSearchLaneSizes();
+    return 2 * (lanes.ordinary + lanes.costly);
+}
+
+std::size_t TAcceptor::MaxOtherRequestThreads() {
+    return std::max<std::size_t>(4, std::size_t{std::thread::hardware_concurrency()});
+}
+
 TAcceptor::TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
-                     TResultPageBuilder buildPage, std::size_t maxRequestThreads,
-                     TRequestOptions requestOptions)
+                     TResultPageBuilder buildPage, std::size_t maxConnections,
+                     TRequestOptions requestOptions, TAcceptorShared shared)
     : settings_(settings),
       host_(host),
       buildPage_(boundSearches(std::move(buildPage))),
-      maxRequestThreads_(maxRequestThreads == 0 ? 1 : maxRequestThreads),
+      maxConnections_(maxConnections == 0 ? 1 : maxConnections),
       requestOptions_(requestOptions),
-      slots_(std::make_shared<TRequestSlots>()) {}
+      connections_(shared.connections ? std::move(shared.connections)
+                                      : std::make_shared<TConnectionCount>()),
+      names_(shared.names ? std::move(shared.names) : std::make_shared<TPeerNames>()),
+      searchPool_(MaxSearchThreads()),
+      otherPool_(MaxOtherRequestThreads()) {}
 
 TAcceptor::~TAcceptor() {
+    abandon_ = true;
     Stop();
     if (thread_.joinable()) thread_.join();
+    searchPool_.Finish();
+    otherPool_.Finish();
 }
 
 void TAcceptor::Start() {
     if (thread_.joinable()) return;
     snapshot_ = std::make_shared<const TGatewaySettings>(settings_);
+    cap_ = capWithinDescriptors(maxConnections_);
+    perAddress_ = snapshot_->MAX_CONNECTIONS_PER_ADDRESS > 0
+                      ? static_cast<std::size_t>(snapshot_->MAX_CONNECTIONS_PER_ADDRESS)
+                      : kDefaultConnectionsPerAddress;
+    backlog_ = snapshot_->LISTEN_BACKLOG > 0 ? snapshot_->LISTEN_BACKLOG : SOMAXCONN;
+    if (requestOptions_.requestTimeout.count() <= 0) {
+        requestOptions_.requestTimeout = snapshot_->REQUEST_TIMEOUT > 0
+                                             ? std::chrono::seconds(snapshot_->REQUEST_TIMEOUT)
+                                             : kDefaultRequestTimeout;
+    }
     thread_ = std::thread(&TAcceptor::run, this);
 }
 
 void TAcceptor::Stop() {
-    {
-        const std::lock_guard lock(socketMutex_);
-        stop_ = true;
-        if (listenSocket_ >= 0) ::shutdown(listenSocket_, SHUT_RDWR);
-    }
-    // Taking the lock orders the flag before any waiter's next look at it, so the
-    // notification cannot fall between its check and its sleep.
-    { const std::lock_guard lock(slots_->mutex); }
-    slots_->freed.notify_all();
+    const std::lock_guard lock(socketMutex_);
+    stop_ = true;
+    if (listenSocket_ >= 0) ::shutdown(listenSocket_, SHUT_RDWR);
+    if (wakeHandle_ >= 0) ::eventfd_write(wakeHandle_, 1);
+}
+
+void TAcceptor::wake() {
+    const std::lock_guard lock(socketMutex_);
+    if (wakeHandle_ >= 0) ::eventfd_write(wakeHandle_, 1);
 }
 
 bool TAcceptor::Finished() const {
@@ -91,12 +131,11 @@ bool TAcceptor::Finished() const {
 }
 
 std::size_t TAcceptor::RunningRequestThreads() const {
-    const std::lock_guard lock(slots_->mutex);
-    return slots_->running;
+    return served_;
 }
 
 int TAcceptor::openListeningSocket() {
-    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (handle < 0) {
         host_.ConsoleLog("Acceptor: Can't create socket: " + std::to_string(errno));
         return -1;
@@ -116,7 +155,7 @@ int TAcceptor::openListeningSocket() {
         host_.ConsoleLog("Acceptor: Can't bind: " + std::to_string(error));
         return -1;
     }
-    if (::listen(handle, 3) < 0) {
+    if (::listen(handle, backlog_) < 0) {
         const int error = errno;
         ::close(handle);
         host_.ConsoleLog("Acceptor: Can't listen: " + std::to_string(error));
@@ -125,100 +164,318 @@ int TAcceptor::openListeningSocket() {
     return handle;
 }
 
-bool TAcceptor::waitForSlot() {
-    std::unique_lock lock(slots_->mutex);
-    slots_->freed.wait(lock, [this] { return stop_ || slots_->running < maxRequestThreads_; });
-    return !stop_;
-}
-
-void TAcceptor::serveRequests(std::shared_ptr<TRequestSlots> slots,
-                              std::unique_ptr<THTTPRequest> request) {
-    for (;;) {
-        request->Run();
-        request.reset();  // closes the connection before its slot is free
-        std::unique_lock lock(slots->mutex);
-        --slots->running;
-        slots->freed.notify_one();
-        ++slots->idle;
-        slots->work.wait_for(lock, kRequestThreadIdleTime,
-                             [&] { return !slots->queued.empty() || slots->closing; });
-        --slots->idle;
-        if (slots->queued.empty()) return;
-        request = std::move(slots->queued.front());
-        slots->queued.pop_front();
-    }
-}
-
-void TAcceptor::startRequest(int connection) {
-    std::unique_ptr<THTTPRequest> request;
-    try {
-        request = std::make_unique<THTTPRequest>(connection, snapshot_, host_, buildPage_,
-                                                 requestOptions_);
-    } catch (...) {
-        ::close(connection);
-        throw;
-    }
-    {
-        const std::lock_guard lock(slots_->mutex);
-        ++slots_->running;
-        // Each queued connection has an idle thread of its own to take it.
-        if (slots_->idle > slots_->queued.size()) {
-            slots_->queued.push_back(std::move(request));
-            slots_->work.notify_one();
-            return;
-        }
-    }
-    try {
-        std::thread(serveRequests, slots_, std::move(request)).detach();
-    } catch (const std::system_error& e) {
-        // The request went with the thread object that never ran: its socket is closed.
-        {
-            const std::lock_guard lock(slots_->mutex);
-            --slots_->running;
-        }
-        host_.ConsoleLog("Acceptor: Can't start request thread: " +
-                         std::to_string(e.code().value()));
-    }
-}
-
 void TAcceptor::run() {
     const int handle = openListeningSocket();
     bool listening = false;
     if (handle >= 0) {
-        const std::lock_guard lock(socketMutex_);
-        if (stop_) {
+        poller_ = ::epoll_create1(EPOLL_CLOEXEC);
+        const int wakeHandle = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        epoll_event listenEvent{};
+        listenEvent.events = EPOLLIN;
+        listenEvent.data.u64 = kListenKey;
+        epoll_event wakeEvent{};
+        wakeEvent.events = EPOLLIN;
+        wakeEvent.data.u64 = kWakeKey;
+        if (poller_ < 0 || wakeHandle < 0 ||
+            ::epoll_ctl(poller_, EPOLL_CTL_ADD, handle, &listenEvent) != 0 ||
+            ::epoll_ctl(poller_, EPOLL_CTL_ADD, wakeHandle, &wakeEvent) != 0) {
+            host_.ConsoleLog("Acceptor: Can't listen: " + std::to_string(errno));
             ::close(handle);
+            if (wakeHandle >= 0) ::close(wakeHandle);
         } else {
+            const std::lock_guard lock(socketMutex_);
             listenSocket_ = handle;
+            wakeHandle_ = wakeHandle;
             listening = true;
+            if (stop_) ::shutdown(listenSocket_, SHUT_RDWR);
         }
     }
     if (listening) {
-        host_.ConsoleLog("Acceptor: Waiting for connections...");
-        while (!stop_ && waitForSlot()) {
-            const int connection = ::accept4(listenSocket_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (stop_) {
-                if (connection >= 0) ::close(connection);
-                break;
-            }
-            if (connection < 0) {
-                const int error = errno;
-                if (error == EINTR) continue;
-                host_.ConsoleLog("Acceptor: Can't accept: -1 - " + std::to_string(error));
-                if (isResourceShortage(error)) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-                continue;
-            }
-            try {
-                startRequest(connection);
-            } catch (const std::exception& e) {
-                host_.ConsoleLog(std::string("Acceptor: Can't start request thread: ") + e.what());
+        if (!stop_) host_.ConsoleLog("Acceptor: Waiting for connections...");
+        poll();
+        const std::lock_guard lock(socketMutex_);
+        ::close(wakeHandle_);
+        wakeHandle_ = -1;
+    }
+    if (poller_ >= 0) ::close(poller_);
+    poller_ = -1;
+    finished_ = true;
+}
+
+void TAcceptor::poll() {
+    epoll_event events[64];
+    for (;;) {
+        const int count = ::epoll_wait(poller_, events, 64, pollTimeout());
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t key = events[i].data.u64;
+            if (key == kListenKey) {
+                if (!stop_) acceptConnections();
+            } else if (key == kWakeKey) {
+                eventfd_t value;
+                ::eventfd_read(wakeHandle_, &value);
+            } else if ((key & kWatchBit) != 0) {
+                const std::lock_guard lock(watchMutex_);
+                const auto found = watches_.find(key);
+                if (found != watches_.end()) found->second.second->store(true);
+            } else {
+                readParked(key);
             }
         }
-        const std::lock_guard lock(socketMutex_);
-        ::close(listenSocket_);
-        listenSocket_ = -1;
+        expireParked();
+        if (stop_) {
+            closeListeningSocket();
+            if (abandon_) {
+                while (!parked_.empty()) {
+                    const auto first = parked_.begin();
+                    ::close(first->second.handle);
+                    released(first->second.address);
+                    parked_.erase(first);
+                }
+                deadlines_.clear();
+            }
+            if (parked_.empty() && searchPool_.Busy() == 0 && otherPool_.Busy() == 0) break;
+        } else if (!accepting_ && Clock::now() >= resumeAt_ && connections_->Running() < cap_) {
+            resumeAccepting();
+        }
     }
-    finished_ = true;
+    if (capWake_ != 0) connections_->CancelWake(capWake_);
+    capWake_ = 0;
+    searchPool_.Finish();
+    otherPool_.Finish();
+}
+
+int TAcceptor::pollTimeout() {
+    std::optional<Clock::time_point> next;
+    if (!deadlines_.empty()) next = deadlines_.begin()->first;
+    if (!accepting_ && resumeAt_ != Clock::time_point{}) {
+        next = next ? std::min(*next, resumeAt_) : resumeAt_;
+    }
+    const Clock::time_point now = Clock::now();
+    if (stop_) next = next ? std::min(*next, now + kStoppingPoll) : now + kStoppingPoll;
+    if (!next) return -1;
+    if (*next <= now) return 0;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
+    return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60000));
+}
+
+void TAcceptor::closeListeningSocket() {
+    const std::lock_guard lock(socketMutex_);
+    if (listenSocket_ < 0) return;
+    ::epoll_ctl(poller_, EPOLL_CTL_DEL, listenSocket_, nullptr);
+    ::close(listenSocket_);
+    listenSocket_ = -1;
+}
+
+void TAcceptor::pauseAccepting() {
+    if (!accepting_) return;
+    epoll_event event{};
+    event.data.u64 = kListenKey;
+    ::epoll_ctl(poller_, EPOLL_CTL_MOD, listenSocket_, &event);
+    accepting_ = false;
+}
+
+void TAcceptor::resumeAccepting() {
+    if (capWake_ != 0) connections_->CancelWake(capWake_);
+    capWake_ = 0;
+    resumeAt_ = {};
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kListenKey;
+    ::epoll_ctl(poller_, EPOLL_CTL_MOD, listenSocket_, &event);
+    accepting_ = true;
+}
+
+void TAcceptor::acceptConnections() {
+    for (int i = 0; i < kAcceptBurst && !stop_; ++i) {
+        if (connections_->Running() >= cap_) {
+            // At the cap: no accept until a connection of the process is closed.
+            pauseAccepting();
+            if (capWake_ == 0) capWake_ = connections_->WakeBelow(cap_, [this] { wake(); });
+            return;
+        }
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int handle = ::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &length,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (handle < 0) {
+            const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK || stop_) return;
+            if (error == EINTR) continue;
+            host_.ConsoleLog("Acceptor: Can't accept: -1 - " + std::to_string(error));
+            if (isResourceShortage(error)) {
+                pauseAccepting();
+                resumeAt_ = Clock::now() + 100ms;
+            }
+            return;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        std::string address;
+        if (peer.sin_family == AF_INET &&
+            ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text) != nullptr) {
+            address = text;
+        }
+        if (!connections_->Admit(address, perAddress_)) {
+            ::close(handle);
+            ReportProblem("connections from " + address,
+                          "Acceptor: " + address + " holds " + std::to_string(perAddress_) +
+                              " connections at once; further ones are closed");
+            continue;
+        }
+        ++served_;
+        bool allowed = true;
+        if (snapshot_->IPFENABLED) {
+            try {
+                allowed = host_.IsAddressAllowed(address);
+            } catch (...) {
+                allowed = false;
+            }
+        }
+        try {
+            if (!allowed) {
+                otherPool_.Post([this, handle, address] { deny(handle, address); });
+                continue;
+            }
+            const std::uint64_t key = kFirstParkedKey + nextKey_++;
+            const Clock::time_point deadline = Clock::now() + requestOptions_.requestTimeout;
+            parked_.emplace(
+                key, TParked{handle, address, TRequestCollector(requestOptions_.limits.maxBytes),
+                             deadline, key, false});
+            deadlines_.emplace(deadline, key);
+            readParked(key);
+        } catch (const std::exception& e) {
+            host_.ConsoleLog(std::string("Acceptor: Can't start request: ") + e.what());
+        }
+    }
+}
+
+void TAcceptor::readParked(std::uint64_t key) {
+    const auto found = parked_.find(key);
+    if (found == parked_.end()) return;
+    TParked& parked = found->second;
+    char chunk[kReceiveChunk];
+    for (;;) {
+        const ssize_t got = ::recv(parked.handle, chunk, sizeof chunk, 0);
+        if (got > 0) {
+            const TRequestExtentState state =
+                parked.collector.Add(std::string_view(chunk, static_cast<std::size_t>(got)));
+            if (state == TRequestExtentState::Complete) {
+                handOver(found, TReadStatus::Complete, 0, false);
+                return;
+            }
+            if (state == TRequestExtentState::TooLarge) {
+                handOver(found, TReadStatus::TooLarge, 0, false);
+                return;
+            }
+            continue;
+        }
+        if (got == 0) {
+            handOver(found, TReadStatus::Complete, 0, true);
+            return;
+        }
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            handOver(found, TReadStatus::Failed, error, false);
+            return;
+        }
+        if (!parked.polled) {
+            epoll_event event{};
+            event.events = EPOLLIN | EPOLLRDHUP;
+            event.data.u64 = key;
+            if (::epoll_ctl(poller_, EPOLL_CTL_ADD, parked.handle, &event) != 0) {
+                handOver(found, TReadStatus::Failed, errno, false);
+                return;
+            }
+            parked.polled = true;
+        }
+        return;
+    }
+}
+
+void TAcceptor::expireParked() {
+    const Clock::time_point now = Clock::now();
+    while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+        const auto found = parked_.find(deadlines_.begin()->second);
+        if (found == parked_.end()) {
+            deadlines_.erase(deadlines_.begin());
+            continue;
+        }
+        handOver(found, TReadStatus::TimedOut, EAGAIN, false);
+    }
+}
+
+void TAcceptor::handOver(std::unordered_map<std::uint64_t, TParked>::iterator found,
+                         TReadStatus status, int error, bool clientEnded) {
+    TParked parked = std::move(found->second);
+    parked_.erase(found);
+    deadlines_.erase({parked.deadline, parked.key});
+    if (parked.polled) ::epoll_ctl(poller_, EPOLL_CTL_DEL, parked.handle, nullptr);
+    TReadResult read;
+    read.status = status;
+    read.error = error;
+    read.clientEnded = clientEnded;
+    if (status == TReadStatus::Complete) read.request = parked.collector.TakeRequest();
+    // Searches have threads of their own, so that however many wait for a turn,
+    // other requests find a thread free.
+    const bool search = status == TReadStatus::Complete &&
+                        RouteRequest(read.request, snapshot_->ROOT_URL).kind == TRouteKind::Search;
+    try {
+        (search ? searchPool_ : otherPool_)
+            .Post([this, handle = parked.handle, address = parked.address,
+                   read = std::move(read)]() mutable {
+                serve(handle, std::move(address), std::move(read));
+            });
+    } catch (const std::exception& e) {
+        ::close(parked.handle);
+        released(parked.address);
+        host_.ConsoleLog(std::string("Acceptor: Can't start request: ") + e.what());
+    }
+}
+
+void TAcceptor::serve(int handle, std::string address, TReadResult read) {
+    try {
+        THTTPRequest request(handle, address, snapshot_, host_, buildPage_, requestOptions_,
+                             snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
+        request.Run(read);
+    } catch (...) {
+        // Run never throws; a failed construction has closed the socket.
+    }
+    released(address);
+}
+
+void TAcceptor::deny(int handle, const std::string& address) {
+    try {
+        THTTPRequest request(handle, address, snapshot_, host_, buildPage_, requestOptions_,
+                             snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
+        request.Deny();
+    } catch (...) {
+    }
+    released(address);
+}
+
+void TAcceptor::released(const std::string& address) {
+    connections_->Release(address);
+    --served_;
+}
+
+std::uint64_t TAcceptor::Watch(int handle, std::shared_ptr<std::atomic<bool>> gone,
+                               bool endCounts) {
+    const std::lock_guard lock(watchMutex_);
+    const std::uint64_t key = kWatchBit | ++nextWatch_;
+    epoll_event event{};
+    // Edge-triggered: a failed or ended connection is reported once; bytes the
+    // client sends meanwhile are not looked at.
+    event.events = EPOLLET | (endCounts ? EPOLLRDHUP : 0u);
+    event.data.u64 = key;
+    if (::epoll_ctl(poller_, EPOLL_CTL_ADD, handle, &event) != 0) return 0;
+    watches_.emplace(key, std::make_pair(handle, std::move(gone)));
+    return key;
+}
+
+void TAcceptor::Unwatch(std::uint64_t key) {
+    const std::lock_guard lock(watchMutex_);
+    const auto found = watches_.find(key);
+    if (found == watches_.end()) return;
+    ::epoll_ctl(poller_, EPOLL_CTL_DEL, found->second.first, nullptr);
+    watches_.erase(found);
 }

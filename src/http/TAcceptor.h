@@ -1,37 +1,66 @@
 #pragma once
-// The listening thread: accepts connections on HTTP_PORT and hands each to a
-// request thread of its own, up to a cap of connections served at once. A request
-// thread that has served its connection waits a short while for the next one
-// before it ends, since starting threads is costly. Searches run a few at a time;
+// The listening thread: accepts connections on HTTP_PORT, reads each request
+// without blocking while the client sends it (slow clients wait on the poller,
+// holding no request thread), and hands complete requests to a bounded set of
+// request threads. It admits connections up to a cap of connections served at
+// once by the whole process and a smaller limit per client address, applies the
+// IP allow list when it accepts, and ends requests that do not arrive within
+// REQUEST_TIMEOUT of the accept. While a search runs, it watches the connection
+// so a search whose client has gone is cancelled. Searches run a few at a time;
 // further ones wait for a free turn.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
+#include <unordered_map>
 
+#include "http/ConnectionCount.h"
+#include "http/ConnectionWatch.h"
 #include "http/GatewayHost.h"
+#include "http/PeerNames.h"
+#include "http/RequestPool.h"
+#include "http/RequestReader.h"
 #include "http/ResultPageBuilder.h"
 #include "http/THTTPRequest.h"
 #include "shell/GatewaySettings.h"
 
-class TAcceptor {
+// What every acceptor of a process shares: the count the cap applies to, and the
+// cache of peer names. Null members: the acceptor makes its own.
+struct TAcceptorShared {
+    std::shared_ptr<TConnectionCount> connections;
+    std::shared_ptr<TPeerNames> names;
+};
+
+class TAcceptor : private TConnectionWatch {
   public:
-    static constexpr std::size_t kDefaultMaxRequestThreads = 256;
+    // Connections served at once (bounded further by the process's descriptor limit).
+    static constexpr std::size_t kDefaultMaxConnections = 2048;
+    static constexpr std::size_t kDefaultConnectionsPerAddress = 32;
+    static constexpr std::chrono::seconds kDefaultRequestTimeout{30};
     // Searches that run at once: twice the processors, at least 4.
     static std::size_t MaxSearchesAtOnce();
+    // Request threads for searches: twice the search slots, so searches waiting
+    // for a slot in one lane leave threads for the other lane.
+    static std::size_t MaxSearchThreads();
+    // Request threads for every other request: the processors, at least 4.
+    static std::size_t MaxOtherRequestThreads();
 
-    // `settings` is read by Start; `host` must outlive the acceptor and every
-    // request thread it starts. Searches go to the search pages
-    // (BuildSimpleFinderPage).
+    // `settings` is read by Start; `host` must outlive the acceptor. Searches go
+    // to the search pages (BuildSimpleFinderPage).
     TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
-              std::size_t maxRequestThreads = kDefaultMaxRequestThreads);
-    // The same with another result page builder and request options.
+              std::size_t maxConnections = kDefaultMaxConnections);
+    // The same with another result page builder, request options and shared state.
     TAcceptor(const TGatewaySettings& settings, TGatewayHost& host, TResultPageBuilder buildPage,
-              std::size_t maxRequestThreads = kDefaultMaxRequestThreads,
-              TRequestOptions requestOptions = {});
-    // Stops (when still running) and joins the listening thread.
+              std::size_t maxConnections = kDefaultMaxConnections,
+              TRequestOptions requestOptions = {}, TAcceptorShared shared = {});
+    // Stops (when still running) and waits until every connection of this acceptor
+    // has been served.
     ~TAcceptor();
     TAcceptor(const TAcceptor&) = delete;
     TAcceptor& operator=(const TAcceptor&) = delete;
@@ -40,41 +69,89 @@ class TAcceptor {
     // its request threads keep the values of this start.
     void Start();
     // The stop sequence's part: sets the stop flag and shuts the listening socket
-    // down, which wakes a blocked accept; the listening thread then closes the
-    // socket and ends. Neither waits for the listening thread nor for request
-    // threads, so it may run while the listening thread waits on the main thread.
+    // down; the listening thread closes it at once. Connections already accepted
+    // are still read (within the request time-out) and served; then the listening
+    // thread and the request threads end. Waits for none of them.
     void Stop();
-    // True once the listening thread's run has ended.
+    // True once the listening thread and every request thread of this acceptor
+    // have ended.
     bool Finished() const;
-    // Connections of this acceptor being served (their threads outlive Stop).
+    // Connections of this acceptor accepted and not yet closed (they outlive Stop).
     std::size_t RunningRequestThreads() const;
 
   private:
-    struct TRequestSlots;
+    struct TParked {
+        int handle;
+        std::string address;
+        TRequestCollector collector;
+        std::chrono::steady_clock::time_point deadline;
+        std::uint64_t key;
+        bool polled = false;  // registered with the poller
+    };
 
     void run();
     // Creates, binds and listens; -1 after logging the failed step.
     int openListeningSocket();
-    // Blocks while the cap is reached; false when stopping.
-    bool waitForSlot();
-    // Hands the connection to an idle request thread, or starts a new one.
-    void startRequest(int connection);
-    static void serveRequests(std::shared_ptr<TRequestSlots> slots,
-                              std::unique_ptr<THTTPRequest> request);
+    void poll();
+    int pollTimeout();
+    void acceptConnections();
+    void pauseAccepting();
+    void resumeAccepting();
+    // Reads what the parked connection `key` has sent.
+    void readParked(std::uint64_t key);
+    void expireParked();
+    // Hands the connection to a request thread with what became of its request.
+    void handOver(std::unordered_map<std::uint64_t, TParked>::iterator parked, TReadStatus status,
+                  int error, bool clientEnded);
+    void serve(int handle, std::string address, TReadResult read);
+    void deny(int handle, const std::string& address);
+    void released(const std::string& address);
+    void closeListeningSocket();
+    void wake();
+
+    std::uint64_t Watch(int handle, std::shared_ptr<std::atomic<bool>> gone,
+                        bool endCounts) override;
+    void Unwatch(std::uint64_t key) override;
 
     const TGatewaySettings& settings_;
     TGatewayHost& host_;
     TResultPageBuilder buildPage_;
-    const std::size_t maxRequestThreads_;
-    const TRequestOptions requestOptions_;
+    const std::size_t maxConnections_;
+    TRequestOptions requestOptions_;
+    const std::shared_ptr<TConnectionCount> connections_;
+    const std::shared_ptr<TPeerNames> names_;
 
+    // Taken from the settings by Start.
     std::shared_ptr<const TGatewaySettings> snapshot_;
-    std::shared_ptr<TRequestSlots> slots_;
+    std::size_t cap_ = 0;
+    std::size_t perAddress_ = 0;
+    int backlog_ = 0;
+
+    TRequestPool searchPool_;
+    TRequestPool otherPool_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    // Set by the destructor: requests still being read are closed unanswered.
+    std::atomic<bool> abandon_{false};
     std::atomic<bool> finished_{false};
-    // Guards listenSocket_ so Stop never shuts down a number the listening thread
-    // has already closed (and the system may have given out again).
+    std::atomic<std::size_t> served_{0};
+    // Guards listenSocket_ and wakeHandle_, so Stop never touches a number the
+    // listening thread has already closed (and the system may have given out again).
     std::mutex socketMutex_;
     int listenSocket_ = -1;
+    int wakeHandle_ = -1;
+
+    // The listening thread's own.
+    int poller_ = -1;
+    std::unordered_map<std::uint64_t, TParked> parked_;
+    std::set<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> deadlines_;
+    std::uint64_t nextKey_ = 0;
+    bool accepting_ = true;
+    std::uint64_t capWake_ = 0;                         // the count's wake while paused at the cap
+    std::chrono::steady_clock::time_point resumeAt_{};  // after a resource shortage
+
+    std::mutex watchMutex_;
+    // Key: the connection and its flag.
+    std::unordered_map<std::uint64_t, std::pair<int, std::shared_ptr<std::atomic<bool>>>> watches_;
+    std::uint64_t nextWatch_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "http/THTTPRequest.h"
 
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -8,22 +9,52 @@
 #include "http/LogText.h"
 #include "http/RequestRoute.h"
 #include "http/Responses.h"
-#include "indexfiles/FileRead.h"
+#include "query/ProblemLog.h"
 
-THTTPRequest::THTTPRequest(int handle, std::shared_ptr<const TGatewaySettings> settings,
-                           TGatewayHost& host, TResultPageBuilder buildPage,
-                           TRequestOptions options)
+namespace {
+
+// Ends the watch of a connection when the search is over, however it ends.
+class TWatchGuard {
+  public:
+    TWatchGuard(TConnectionWatch* watch, int handle, std::shared_ptr<std::atomic<bool>> gone,
+                bool endCounts)
+        : watch_(watch), key_(watch ? watch->Watch(handle, std::move(gone), endCounts) : 0) {}
+    ~TWatchGuard() {
+        if (watch_) watch_->Unwatch(key_);
+    }
+    TWatchGuard(const TWatchGuard&) = delete;
+    TWatchGuard& operator=(const TWatchGuard&) = delete;
+
+  private:
+    TConnectionWatch* watch_;
+    std::uint64_t key_;
+};
+
+void reportUnreadable(const std::string& what, const std::string& path, int error) {
+    ReportProblem("html file " + path, "Can't read " + what + " \"" + path + "\": " +
+                                           (error != 0 ? std::strerror(error) : "not found"));
+}
+
+}  // namespace
+
+THTTPRequest::THTTPRequest(int handle, std::string peerAddress,
+                           std::shared_ptr<const TGatewaySettings> settings, TGatewayHost& host,
+                           TResultPageBuilder buildPage, TRequestOptions options, TPeerNames* names,
+                           TConnectionWatch* watch)
     : connection_(handle),
       settings_(std::move(settings)),
       host_(host),
       buildPage_(std::move(buildPage)),
       options_(options),
+      names_(names),
+      watch_(watch),
       logToFile_(settings_->LOGENABLED),
-      ipFiltering_(settings_->IPFENABLED) {}
+      peerAddress_(std::move(peerAddress)) {}
 
-void THTTPRequest::Run() {
+void THTTPRequest::Run(const TReadResult& read) {
     try {
-        serve();
+        connection_.SetBlocking();
+        serve(read);
     } catch (const std::exception& e) {
         try {
             log(std::string("Error HTTPRequest: ") + e.what());
@@ -35,9 +66,29 @@ void THTTPRequest::Run() {
         } catch (...) {
         }
     }
+    finish();
+}
+
+void THTTPRequest::Deny() {
+    try {
+        connection_.SetBlocking();
+        connection_.SetSendTimeout(options_.sendTimeout);
+        findPeerName();
+        log("Access denied : User: " + clientText());
+        sendFixed(DenialPage());
+    } catch (...) {
+    }
+    finish();
+}
+
+void THTTPRequest::finish() {
     if (drainBeforeClose_ || connection_.HasPendingInput()) {
         connection_.FinishSending(options_.drainBytes, options_.drainTimeout);
     }
+}
+
+void THTTPRequest::findPeerName() {
+    if (names_ != nullptr) peerName_ = names_->Find(peerAddress_);
 }
 
 void THTTPRequest::log(const std::string& message) {
@@ -49,23 +100,14 @@ std::string THTTPRequest::clientText() const {
            "  NAME : " + EscapeForLog(peerName_);
 }
 
-void THTTPRequest::serve() {
-    const TReadResult read = ReadRequest(connection_.Handle(), options_.limits);
+void THTTPRequest::serve(const TReadResult& read) {
     if (read.status == TReadStatus::Failed || read.status == TReadStatus::TimedOut) {
         log("Request: Can't receive header: " + std::to_string(connection_.Handle()) + " " +
             std::to_string(read.error));
         return;
     }
     connection_.SetSendTimeout(options_.sendTimeout);
-    TConnection::TPeer peer = connection_.Peer();
-    peerAddress_ = std::move(peer.address);
-    peerName_ = std::move(peer.name);
-
-    if (ipFiltering_ && !host_.IsAddressAllowed(peerAddress_)) {
-        log("Access denied : User: " + clientText());
-        sendFixed(DenialPage());
-        return;
-    }
+    findPeerName();
     log("Connect: " + clientText());
     if (read.status == TReadStatus::TooLarge) {
         drainBeforeClose_ = true;
@@ -112,7 +154,14 @@ void THTTPRequest::serve() {
                        " Request: " + EscapeForLog(route.target);
     if (!form_.extension.empty()) line += " E: " + EscapeForLog(form_.extension);
     log(line);
-    TFillText page = buildPage_(form_, *settings_, TSearchControl{});
+    // A client that ended its sending side with the request may still wait for
+    // the answer; then only a failed or reset connection cancels its search.
+    const auto clientGone = std::make_shared<std::atomic<bool>>(false);
+    TSearchControl control;
+    control.cancelled = clientGone;
+    const bool endedBefore = read.clientEnded || connection_.ClientEnded();
+    const TWatchGuard watching(watch_, connection_.Handle(), clientGone, !endedBefore);
+    TFillText page = buildPage_(form_, *settings_, control);
     if (page.Empty()) {
         sendFixed(WaitPage());
     } else {
@@ -134,7 +183,10 @@ void THTTPRequest::sendPage(TFillText page) {
 void THTTPRequest::sendFile(const std::string& path) {
     try {
         std::string page;
-        LoadFileToString(path, page);
+        int error = 0;
+        if (ReadHtmlFile(path, page, error) != THtmlFileRead::Read) {
+            reportUnreadable("the start page", path, error);
+        }
         sendPage(page);
     } catch (const std::exception& e) {
         log(std::string("Error SendFile: ") + e.what());
@@ -149,7 +201,13 @@ void THTTPRequest::sendImage(std::string_view requestPath) {
             return;
         }
         std::string image;
-        LoadFileToString(file, image);
+        int error = 0;
+        const THtmlFileRead read = ReadHtmlFile(file, image, error);
+        if (read != THtmlFileRead::Read) {
+            if (read == THtmlFileRead::Unreadable) reportUnreadable("the image", file, error);
+            sendFixed(NotFoundAnswer(kPageCannotBeDisplayed));
+            return;
+        }
         std::string response = ImageHeader(ImageContentTypeLine(file));
         response += image;
         connection_.Send(response);
@@ -161,7 +219,10 @@ void THTTPRequest::sendImage(std::string_view requestPath) {
 void THTTPRequest::sendRedirect(const std::string& path) {
     try {
         std::string page;
-        LoadFileToString(path, page);
+        int error = 0;
+        if (ReadHtmlFile(path, page, error) != THtmlFileRead::Read) {
+            reportUnreadable("the start page", path, error);
+        }
         std::string response = RedirectHeader(FileNamePart(path));
         response += page;
         connection_.Send(response);

@@ -1,6 +1,6 @@
 #pragma once
-// One request thread's work: read one request from its connection, identify and
-// admit the client, route, answer once and close.
+// One request thread's work on a connection whose request the poller has read:
+// identify the client, route, answer once and close.
 
 #include <chrono>
 #include <memory>
@@ -8,14 +8,18 @@
 #include <string_view>
 
 #include "http/Connection.h"
+#include "http/ConnectionWatch.h"
 #include "http/FormDecoding.h"
 #include "http/GatewayHost.h"
+#include "http/PeerNames.h"
 #include "http/RequestReader.h"
 #include "http/ResultPageBuilder.h"
 #include "shell/GatewaySettings.h"
 
 struct TRequestOptions {
     TRequestLimits limits;
+    // From accept to the whole request; 0: REQUEST_TIMEOUT.
+    std::chrono::milliseconds requestTimeout{0};
     // Every send; a client that stops reading frees the thread after this.
     std::chrono::milliseconds sendTimeout{30000};
     // Reading what a client still sends after its answer, before the close.
@@ -25,17 +29,29 @@ struct TRequestOptions {
 
 class THTTPRequest {
   public:
-    // Takes ownership of the connected socket `handle`. LOGENABLED and IPFENABLED
-    // are copied from `settings` now; `settings` and `host` must outlive Run().
-    THTTPRequest(int handle, std::shared_ptr<const TGatewaySettings> settings, TGatewayHost& host,
-                 TResultPageBuilder buildPage, TRequestOptions options = {});
+    // Takes ownership of the connected socket `handle` from the client at
+    // `peerAddress` (dotted decimal). LOGENABLED is copied from `settings` now;
+    // `settings`, `host`, `names` and `watch` must outlive the request. Without
+    // `names` the peer name stays empty; without `watch` searches are not
+    // cancelled when the client goes.
+    THTTPRequest(int handle, std::string peerAddress,
+                 std::shared_ptr<const TGatewaySettings> settings, TGatewayHost& host,
+                 TResultPageBuilder buildPage, TRequestOptions options = {},
+                 TPeerNames* names = nullptr, TConnectionWatch* watch = nullptr);
 
-    // Serves the connection and closes it. Never throws: an unexpected failure is
-    // logged as "Error HTTPRequest: " and the connection closed without an answer.
-    void Run();
+    // Serves the request `read` and closes the connection. Never throws: an
+    // unexpected failure is logged as "Error HTTPRequest: " and the connection
+    // closed without an answer.
+    void Run(const TReadResult& read);
+    // The allow list refused the client: the "Access denied" line and the denial
+    // page, with nothing read; then the close.
+    void Deny();
 
   private:
-    void serve();
+    void serve(const TReadResult& read);
+    void findPeerName();
+    // Drains what the client still sends, so the close does not reset the answer.
+    void finish();
     void log(const std::string& message);
     // "socket [N]  IP a.b.c.d  NAME : host"
     std::string clientText() const;
@@ -52,8 +68,9 @@ class THTTPRequest {
     TGatewayHost& host_;
     TResultPageBuilder buildPage_;
     TRequestOptions options_;
+    TPeerNames* names_;
+    TConnectionWatch* watch_;
     const bool logToFile_;
-    const bool ipFiltering_;
     std::string peerName_;
     std::string peerAddress_;
     TSearchForm form_;

@@ -31,6 +31,12 @@ struct TGatewaySettings {
     bool CDROM_MODE = false;
     bool ENABLECACHE = false;
     std::string CACHEDIR;
+    // The HTTP side's bounds; 0 or less: the default (SOMAXCONN, 30 s, 32).
+    std::int32_t LISTEN_BACKLOG = 0;
+    std::int32_t REQUEST_TIMEOUT = 0;
+    std::int32_t MAX_CONNECTIONS_PER_ADDRESS = 0;
+    // Reverse lookups of client addresses for the log; off: the name is empty.
+    bool NAME_LOOKUPS = false;
 
     // Zero or one upper-case letter A-Z that replaces the drive letter of listed
     // file paths; set by the start sequence when CDROM_MODE is on.

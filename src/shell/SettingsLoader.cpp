@@ -109,6 +109,10 @@ void LoadGatewaySettingsText(TGatewaySettings& settings, std::string_view fileTe
 
     settings.ENABLECACHE = ini.ReadSwitch("ENABLECACHE", false);
     settings.CACHEDIR = resolved("CACHEDIR", base + "CACHE");
+    settings.LISTEN_BACKLOG = ini.ReadInteger("LISTEN_BACKLOG", 0);
+    settings.REQUEST_TIMEOUT = ini.ReadInteger("REQUEST_TIMEOUT", 30);
+    settings.MAX_CONNECTIONS_PER_ADDRESS = ini.ReadInteger("MAX_CONNECTIONS_PER_ADDRESS", 32);
+    settings.NAME_LOOKUPS = ini.ReadSwitch("NAME_LOOKUPS", true);
 }
 
 void LoadGatewaySettings(TGatewaySettings& settings, const std::string& programDirectory) {

@@ -113,7 +113,7 @@ TEST_F(HttpGateRequests, PlainRoutes) {
     EXPECT_EQ(Get("/index.html"), startPage);
     EXPECT_EQ(Get("/RESULT.HTM"), startPage);
     EXPECT_EQ(Get("/logo.png"), ImageHeader("Content-type: image/png") + Page("logo.png"));
-    EXPECT_EQ(Get("/missing.gif"), ImageHeader("Content-type: image/gif"));
+    EXPECT_EQ(Get("/missing.gif"), NotFoundAnswer(kPageCannotBeDisplayed));
     EXPECT_EQ(Get("/../secret.gif"), NotFoundAnswer(kPageCannotBeDisplayed));
     EXPECT_EQ(Get("/Result.html?x=1"), NotFoundAnswer(kPageCannotBeDisplayed));
     EXPECT_EQ(Exchange(port_, "HEAD / HTTP/1.1\r\n\r\n"), WaitPage());

@@ -58,7 +58,7 @@ TEST(GatewayLoad, ManyClientsWithSlowAndVanishingOnes) {
     settings.HTML_DIR = dir.Path().string();
     TRecordingHost host;
     TRequestOptions options;
-    options.limits.receiveTimeout = 2s;
+    options.requestTimeout = 2s;
     const std::size_t baseline = threadCount();
     TAcceptor acceptor(
         settings, host,

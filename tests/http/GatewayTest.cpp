@@ -68,7 +68,7 @@ class GatewayTest : public ::testing::Test {
         page_ = page;
     }
 
-    void StartGateway(std::size_t maxThreads = TAcceptor::kDefaultMaxRequestThreads,
+    void StartGateway(std::size_t maxThreads = TAcceptor::kDefaultMaxConnections,
                       TRequestOptions options = {}) {
         acceptor_ = std::make_unique<TAcceptor>(
             settings_, host_,
@@ -137,7 +137,7 @@ TEST_F(GatewayTest, EveryPlainRoute) {
          ImageHeader("Content-type: image/gif") + kGif,
          {"Connect: CLIENT", "Query (GET): CLIENT Request: /sub/alias.gif"}},
         {"GET /missing.gif HTTP/1.1\r\n\r\n",
-         ImageHeader("Content-type: image/gif"),
+         notFound,
          {"Connect: CLIENT", "Query (GET): CLIENT Request: /missing.gif"}},
         {"GET /pic.bmp HTTP/1.1\r\n\r\n",
          ImageHeader("Content-type: image/") + "BM",
@@ -156,7 +156,7 @@ TEST_F(GatewayTest, EveryPlainRoute) {
          notFound,
          {"Connect: CLIENT", "Query (GET): CLIENT Request: /leak.gif"}},
         {"GET //" + dir_.Path().string() + "/outside.gif HTTP/1.1\r\n\r\n",
-         ImageHeader("Content-type: image/gif"),
+         notFound,
          {"Connect: CLIENT",
           "Query (GET): CLIENT Request: //" + dir_.Path().string() + "/outside.gif"}},
         // A search without a query text gets the start page.
@@ -289,8 +289,8 @@ TEST_F(GatewayTest, OversizedRequestsGetTheNotFoundAnswer) {
 
 TEST_F(GatewayTest, SilentClientsAreClosedAfterTheTimeOut) {
     TRequestOptions options;
-    options.limits.receiveTimeout = 200ms;
-    StartGateway(TAcceptor::kDefaultMaxRequestThreads, options);
+    options.requestTimeout = 200ms;
+    StartGateway(TAcceptor::kDefaultMaxConnections, options);
     const int fd = ConnectLoopback(port_);
     SendAll(fd, "GET / HT");
     EXPECT_EQ(ReceiveAll(fd), "");

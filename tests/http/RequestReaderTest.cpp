@@ -1,17 +1,12 @@
 #include "http/RequestReader.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(RequestReader, MeasuresRequests) {
     const struct {
@@ -50,89 +45,69 @@ TEST(RequestReader, MeasuresRequests) {
     }
 }
 
-// A connected pair: the reader's end and the client's end.
-class ReaderSocketTest : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
-    void TearDown() override {
-        if (client_.joinable()) client_.join();
-        for (int fd : fds_) {
-            if (fd >= 0) ::close(fd);
-        }
-    }
-
-    // Sends each piece separately, pausing between them, then optionally closes.
-    void Client(std::vector<std::string> pieces, bool closeAfter) {
-        client_ = std::thread([this, pieces = std::move(pieces), closeAfter] {
-            for (const std::string& piece : pieces) {
-                ::send(fds_[1], piece.data(), piece.size(), MSG_NOSIGNAL);
-                std::this_thread::sleep_for(1ms);
-            }
-            if (closeAfter) ::shutdown(fds_[1], SHUT_WR);
-        });
-    }
-
-    TReadResult Read(TRequestLimits limits = {}) { return ReadRequest(fds_[0], limits); }
-
-    int fds_[2] = {-1, -1};
-    std::thread client_;
-};
-
 std::vector<std::string> singleBytes(const std::string& text) {
     std::vector<std::string> bytes;
     for (char c : text) bytes.emplace_back(1, c);
     return bytes;
 }
 
-TEST_F(ReaderSocketTest, JoinsARequestSentByteByByte) {
-    const std::string request =
-        "POST /Result.html HTTP/1.1\r\nContent-Length: 11\r\n\r\nquerytext=a";
-    Client(singleBytes(request + "junk"), false);
-    const TReadResult result = Read();
-    EXPECT_EQ(result.status, TReadStatus::Complete);
-    EXPECT_EQ(result.request, request);
+// The collector over pieces as the poller receives them: the state after the
+// last piece and the request taken.
+std::pair<TRequestExtentState, std::string> collect(const std::vector<std::string>& pieces,
+                                                    std::size_t maxBytes = 64 * 1024) {
+    TRequestCollector collector(maxBytes);
+    TRequestExtentState state = TRequestExtentState::NeedMore;
+    for (const std::string& piece : pieces) state = collector.Add(piece);
+    return {state, collector.TakeRequest()};
 }
 
-TEST_F(ReaderSocketTest, WaitsForABodyInALaterPacket) {
+TEST(RequestCollector, JoinsRequestsHoweverTheyAreSplit) {
+    const std::string post = "POST /Result.html HTTP/1.1\r\nContent-Length: 11\r\n\r\nquerytext=a";
+    const std::string lfPost = "POST /Result.html HTTP/1.1\nContent-Length: 11\n\nquerytext=a";
+    const std::string get = "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (const std::string& request : {post, lfPost, get}) {
+        EXPECT_EQ(collect(singleBytes(request + "junk")),
+                  std::make_pair(TRequestExtentState::Complete, request))
+            << request;
+        EXPECT_EQ(collect({request.substr(0, request.size() - 1)}).first,
+                  TRequestExtentState::NeedMore)
+            << request;
+    }
     const std::string header = "POST /x HTTP/1.1\r\nContent-Length: 20\r\n\r\n";
-    Client({header, "querytext=a&x=", "123456"}, false);
-    const TReadResult result = Read();
-    EXPECT_EQ(result.status, TReadStatus::Complete);
-    EXPECT_EQ(result.request, header + "querytext=a&x=123456");
+    EXPECT_EQ(collect({header, "querytext=a&x=", "123456"}),
+              std::make_pair(TRequestExtentState::Complete, header + "querytext=a&x=123456"));
+    EXPECT_EQ(collect(singleBytes("GET /" + std::string(70000, 'a'))).first,
+              TRequestExtentState::TooLarge);
 }
 
-TEST_F(ReaderSocketTest, AClientThatClosesEarlyLeavesWhatItSent) {
-    Client({"GET / HT"}, true);
-    EXPECT_EQ(Read().request, "GET / HT");
-}
-
-TEST_F(ReaderSocketTest, AClientThatSendsNothingLeavesAnEmptyRequest) {
-    Client({}, true);
-    const TReadResult result = Read();
-    EXPECT_EQ(result.status, TReadStatus::Complete);
-    EXPECT_EQ(result.request, "");
-}
-
-TEST_F(ReaderSocketTest, RefusesRequestsBeyondTheBound) {
-    Client({"GET /" + std::string(70000, 'a')}, false);
-    const TReadResult result = Read();
-    EXPECT_EQ(result.status, TReadStatus::TooLarge);
-    ::shutdown(fds_[0], SHUT_RDWR);  // lets the client's blocked send return
-}
-
-TEST_F(ReaderSocketTest, TimesOutOnASilentClient) {
-    Client({"GET / HTTP/1.1\r\n"}, false);
-    const TReadResult result = Read({64 * 1024, 50ms});
-    EXPECT_EQ(result.status, TReadStatus::TimedOut);
-    EXPECT_TRUE(result.error == EAGAIN || result.error == EWOULDBLOCK);
-}
-
-TEST_F(ReaderSocketTest, ReportsAFailedReceive) {
-    ::close(fds_[0]);
-    const TReadResult result = ReadRequest(fds_[0], {});
-    fds_[0] = -1;
-    EXPECT_EQ(result.status, TReadStatus::Failed);
-    EXPECT_EQ(result.error, EBADF);
+TEST(RequestCollector, HeadsThatEndWithBareLineFeedsAndRequestsWithoutAVersion) {
+    const struct {
+        std::string received;
+        TRequestExtentState state;
+        std::size_t length;
+    } cases[] = {
+        {"GET / HTTP/1.0\n\n", TRequestExtentState::Complete, 16},
+        {"GET / HTTP/1.0\nHost: a\n\nrest", TRequestExtentState::Complete, 24},
+        // Line ends mixed: the empty line may be a CR LF after an LF.
+        {"GET / HTTP/1.0\nHost: a\r\n\r\n", TRequestExtentState::Complete, 26},
+        {"GET / HTTP/1.0\r\nHost: a\n", TRequestExtentState::NeedMore, 0},
+        // HTTP/0.9: the request line is all there is.
+        {"GET /\n", TRequestExtentState::Complete, 6},
+        {"GET /index.html\r\n", TRequestExtentState::Complete, 17},
+        {"GET /index.html", TRequestExtentState::NeedMore, 0},
+        // Four bytes that name no method: the answer is known.
+        {"FOO ", TRequestExtentState::Complete, 4},
+        {"\x16\x03\x01\x02\x03", TRequestExtentState::Complete, 5},
+        {"FO", TRequestExtentState::NeedMore, 0},
+        {"POST / HTTP/1.0\nContent-Length: 3\n\nab", TRequestExtentState::NeedMore, 38},
+    };
+    for (const auto& c : cases) {
+        const TRequestExtent extent = MeasureRequest(c.received, 100);
+        EXPECT_EQ(extent.state, c.state) << c.received;
+        EXPECT_EQ(extent.length, c.length) << c.received;
+        // Byte by byte gives the same.
+        EXPECT_EQ(collect(singleBytes(c.received), 100).first, c.state) << c.received;
+    }
 }
 
 }  // namespace
