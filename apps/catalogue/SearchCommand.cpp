@@ -9,6 +9,7 @@
 
 #include "Command.h"
 #include "query/HitList.h"
+#include "query/ProblemLog.h"
 #include "query/SearchLevel.h"
 #include "query/TIndexerFinder.h"
 
@@ -71,6 +72,9 @@ int RunSearchCommand(std::span<const std::string_view> args) {
     if (!root->ends_with('/')) *root += '/';
 
     std::setlocale(LC_ALL, "");
+    // An index that cannot be read is skipped; say so rather than show fewer hits
+    // without a word.
+    SetProblemSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     const auto start = std::chrono::steady_clock::now();
     TIndexerFinder finder;
     finder.SetIndexRoot(*root, 3);

@@ -53,7 +53,7 @@ class ECatalogueLimit : public std::length_error {
 //   TKeywordListWriter::CleanKeyword: the bytes 01 to 04, which delimit index
 //   records, and CR and LF become '?', so keywords that differ only there are one
 //   keyword. Paths and extracts get the same replacement of 01 to 04 from their
-//   file writers.
+//   file writers; paths also of '|' (indexfiles/DocumentText.h).
 // - Each keyword's list names a document once, with its best rank, in document
 //   order.
 // - INDEX.IDX is written last, by Finish(), from the given info with FilesCount

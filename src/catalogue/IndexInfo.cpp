@@ -315,12 +315,14 @@ int openExisting(const std::string& path) {
 void parseFile(int fd, const std::string& path, TIndexInfo& info) {
     IndexInfoParser parser(info);
     char buf[1 << 16];
+    off_t at = 0;
     for (;;) {
-        const ssize_t r = ::read(fd, buf, sizeof buf);
+        const ssize_t r = ::pread(fd, buf, sizeof buf, at);
         if (r < 0) {
             if (errno == EINTR) continue;
             throw EInOutError(errno, path);
         }
+        at += r;
         if (r == 0 || !parser.feed(std::string_view(buf, static_cast<std::size_t>(r)))) break;
     }
     parser.finish();
@@ -350,6 +352,14 @@ void ReadIndexInfo(const std::string& path, TIndexInfo& info) {
         throw;
     }
     ::close(fd);
+    if (read.Category.empty()) read.Category = read.MediumType;
+    info = std::move(read);
+}
+
+void ReadIndexInfo(int fd, const std::string& shownName, TIndexInfo& info) {
+    info = TIndexInfo{};
+    TIndexInfo read;
+    parseFile(fd, shownName, read);
     if (read.Category.empty()) read.Category = read.MediumType;
     info = std::move(read);
 }

@@ -52,6 +52,9 @@ struct TIndexInfo {
 // missing file leaves it so. Throws EInOutError (indexfiles/FileRead.h) when the file
 // exists but cannot be opened or read (no access, a directory, a read error).
 void ReadIndexInfo(const std::string& path, TIndexInfo& info);
+// The same from the open file `fd`, read by position from its start; errors name
+// `shownName`.
+void ReadIndexInfo(int fd, const std::string& shownName, TIndexInfo& info);
 
 // The file text of `info`: every key in the order of TIndexInfo, "Name=Value" and
 // CR LF each. Text values are cut to their widths (as reading would cut them); a

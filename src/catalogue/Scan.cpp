@@ -23,9 +23,11 @@
 #include "catalogue/ScanText.h"
 #include "catalogue/ScanTree.h"
 #include "catalogue/ScanWords.h"
+#include "indexfiles/DocumentText.h"
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/IndexFileNames.h"
 #include "query/CandidateList.h"
+#include "query/HitLine.h"
 
 namespace {
 
@@ -156,6 +158,8 @@ class TScanner : public TTreeVisitor {
   private:
     void add(const TTreeEntry& entry, bool directory, std::span<const TRankedWord> words,
              std::string_view extract) {
+        if (std::any_of(entry.name.begin(), entry.name.end(), IsReplacedDocumentByte))
+            ++totals_.replacedNames;
         TScannedDocument d;
         d.path = entry.path;
         d.nameLength = entry.name.size();
@@ -260,11 +264,13 @@ TIndexInfo initialInfo(const TScanOptions& options, const std::string& root) {
     TIndexInfo info;
     std::string_view ownName = root;
     if (ownName.size() > 1) ownName = ownName.substr(ownName.rfind('/') + 1);
-    info.IndexName = infoText(options.indexName.empty() ? ownName : options.indexName, 32);
+    // The index name and the medium type travel in hit lines, whose fields '|' ends.
+    info.IndexName =
+        HitFieldText(infoText(options.indexName.empty() ? ownName : options.indexName, 32));
     info.RootDir = infoText(root, 255);
     info.Version = kScanVersion;
     info.MediumLabel = infoText(options.mediumLabel, 64);
-    info.MediumType = infoText(options.mediumType, 64);
+    info.MediumType = HitFieldText(infoText(options.mediumType, 64));
     info.Description = infoText(options.description, 255);
     info.MinWordLen = static_cast<std::int32_t>(options.minWordBytes);
     info.MaxWordLen = static_cast<std::int32_t>(options.maxWordBytes);
@@ -293,6 +299,10 @@ TScanTotals ScanDirectory(const TScanOptions& options, TScanObserver& observer) 
     TIndexInfo info = initialInfo(options, root);
 
     TIndexDirectoryUpdate update(options.indexDir);
+    if (const std::size_t n = update.RemovedLeftovers().size(); n > 0)
+        observer.Warning("removed " + std::to_string(n) + " temporary " +
+                         (n == 1 ? "directory" : "directories") +
+                         " left by earlier scans of this index that did not finish");
     TWalkOptions walk;
     for (const auto& dir : {update.TemporaryDirectory(), update.Target()}) {
         struct stat s {};

@@ -60,6 +60,7 @@ struct TScanTotals {
     std::uint64_t special = 0;       // symbolic links, FIFOs, sockets, devices
     std::uint64_t otherDevices = 0;  // directories of other file systems, not entered
     std::uint64_t loops = 0;         // directories that are their own ancestors
+    std::uint64_t replacedNames = 0;  // names stored with '?' for '|' or bytes 01 to 04
     std::uint32_t keywords = 0;      // once the index is written
 };
 

@@ -80,6 +80,9 @@ std::string ScanSummary(const TScanTotals& totals, double seconds, std::string_v
          "directories of other file systems");
     note(totals.loops, "directory loop", "directory loops");
     if (!left.empty()) text += "Left out: " + left + "\n";
+    if (totals.replacedNames > 0)
+        text += plural(totals.replacedNames, "name", "names") +
+                " holding '|' or bytes 01 to 04 stored with '?' in their place\n";
     if (totals.clampedSizes > 0)
         text += plural(totals.clampedSizes, "file", "files") +
                 " of 2 GiB or more stored with the size 2147483647\n";

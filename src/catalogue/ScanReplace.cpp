@@ -1,9 +1,12 @@
 #include "catalogue/ScanReplace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -29,6 +32,65 @@ fs::path makeHiddenDirectory(const fs::path& parent, const std::string& name, co
     return pattern;
 }
 
+constexpr char kScanKind[] = "scan";
+// mkdtemp's XXXXXX: six letters or digits.
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+// .NAME.scan-XXXXXX, as makeHiddenDirectory names the directories of a scan.
+bool isScanDirectoryName(std::string_view entry, const std::string& name) {
+    const std::string prefix = "." + name + "." + kScanKind + "-";
+    if (entry.size() != prefix.size() + kTemporarySuffixLength || !entry.starts_with(prefix))
+        return false;
+    for (const char c : entry.substr(prefix.size())) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// The lock of the scan directory `dirFd`, taken without waiting: a descriptor
+// holding it, or -1 when another scan holds it or it cannot be had.
+int takeScanLock(int dirFd) {
+    const int fd = ::openat(dirFd, kScanLockFileName,
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return -1;
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the scan directories of `name` in `parent` that no scan holds.
+std::vector<fs::path> removeLeftovers(const fs::path& parent, const std::string& name) {
+    std::vector<fs::path> removed;
+    DIR* listing = ::opendir(parent.c_str());
+    if (listing == nullptr) return removed;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (isScanDirectoryName(entry->d_name, name)) candidates.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    for (const std::string& candidate : candidates) {
+        const fs::path path = parent / candidate;
+        const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dirFd < 0) continue;
+        const int lockFd = takeScanLock(dirFd);
+        if (lockFd >= 0) {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+            if (!ec) removed.push_back(path);
+            ::close(lockFd);
+        }
+        ::close(dirFd);
+    }
+    return removed;
+}
+
 void checkReplaceable(const fs::path& target) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
@@ -49,13 +111,37 @@ TIndexDirectoryUpdate::TIndexDirectoryUpdate(const fs::path& target) : target_(t
         throw std::runtime_error("no index directory name in " + target.string());
     checkReplaceable(target_);
     fs::create_directories(parent());
-    temporary_ = makeHiddenDirectory(parent(), target_.filename().string(), "scan");
+    const std::string name = target_.filename().string();
+    removed_ = removeLeftovers(parent(), name);
+    // A scan cleaning up at this moment may take the new directory's lock first
+    // and remove it; then another directory is made.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        temporary_ = makeHiddenDirectory(parent(), name, kScanKind);
+        temporaryFd_ = ::open(temporary_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (temporaryFd_ >= 0) lockFd_ = takeScanLock(temporaryFd_);
+        // A lock on a file already unlinked guards nothing.
+        struct stat lock {};
+        if (lockFd_ >= 0 && ::fstat(lockFd_, &lock) == 0 && lock.st_nlink > 0) return;
+        const std::error_code error(EAGAIN, std::generic_category());
+        if (lockFd_ >= 0) ::close(lockFd_);
+        if (temporaryFd_ >= 0) ::close(temporaryFd_);
+        lockFd_ = temporaryFd_ = -1;
+        if (attempt == kAttempts)
+            throw fs::filesystem_error("cannot lock the scan directory", temporary_, error);
+    }
 }
 
 TIndexDirectoryUpdate::~TIndexDirectoryUpdate() {
-    if (committed_) return;
-    std::error_code ec;
-    fs::remove_all(temporary_, ec);
+    if (!committed_) {
+        std::error_code ec;
+        fs::remove_all(temporary_, ec);
+    } else if (temporaryFd_ >= 0) {
+        // The lock file went along into the index directory.
+        ::unlinkat(temporaryFd_, kScanLockFileName, 0);
+    }
+    if (lockFd_ >= 0) ::close(lockFd_);
+    if (temporaryFd_ >= 0) ::close(temporaryFd_);
 }
 
 void TIndexDirectoryUpdate::Commit() {

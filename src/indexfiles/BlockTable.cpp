@@ -1,9 +1,11 @@
 #include "indexfiles/BlockTable.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
+#include "indexfiles/IndexSnapshot.h"
 #include "indexfiles/LittleEndian.h"
 
 std::vector<TBlockTableEntry> ParseBlockTable(std::string_view bytes) {
@@ -21,8 +23,19 @@ std::string EncodeBlockTableEntry(std::int64_t firstNumber, std::int64_t offset)
 }
 
 void TBlockTable::Load(const std::string& indexFileName) {
+    Load(TIndexFileRef(indexFileName));
+}
+
+void TBlockTable::Load(const TIndexFileRef& indexFile) {
     std::string bytes;
-    LoadFileToString(BlockTableName(indexFileName), bytes);
+    // As a whole-file read that never fails: an unreadable table is an empty one.
+    if (const TIndexFileOpen table = indexFile.BlockTable().Open(); table.file) {
+        try {
+            bytes = table.file->ReadAll(std::numeric_limits<std::int64_t>::max() - 1);
+        } catch (const std::exception&) {
+            bytes.clear();
+        }
+    }
     entries_ = ParseBlockTable(bytes);
     nonDescending_ = std::is_sorted(entries_.begin(), entries_.end(),
                                     [](const TBlockTableEntry& a, const TBlockTableEntry& b) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+class TIndexFileRef;
+
 struct TBlockTableEntry {
     std::int32_t firstNumber = 0;
     std::int32_t offset = 0;
@@ -34,6 +36,8 @@ class TBlockTable {
     // Replaces the entries with those of the companion .IDY of `indexFileName`;
     // a missing or short file gives an empty table. Never throws.
     void Load(const std::string& indexFileName);
+    // The same for the companion of an index file given by reference.
+    void Load(const TIndexFileRef& indexFile);
     void Clear();
 
     const std::vector<TBlockTableEntry>& Entries() const { return entries_; }

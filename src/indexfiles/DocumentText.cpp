@@ -12,7 +12,9 @@ std::string MakeDocumentText(std::string_view path, std::uint32_t dosDateTime, s
     text += EncodeNumber6(dosDateTime);
     text += EncodeNumber6(size);
     text += flag;
-    ReplaceRecordControlBytes(text);
+    // The date and size digits hold neither kind of byte.
+    for (char& c : text)
+        if (IsReplacedDocumentByte(c)) c = kControlByteReplacement;
     return text;
 }
 

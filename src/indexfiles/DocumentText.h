@@ -25,8 +25,16 @@ struct TDocumentFields {
     bool operator==(const TDocumentFields&) const = default;
 };
 
-// Bytes 01 to 04 of the path and the flag become '?': index files delimit their
-// records with those bytes, so a text must never hold them.
+// A byte of a path or flag that is stored as '?': the bytes 01 to 04, with which
+// index files delimit their records, and '|', which ends the fields of the hit
+// lines that carry the path and the flag.
+constexpr bool IsReplacedDocumentByte(char c) {
+    return (static_cast<unsigned char>(c) >= 0x01 && static_cast<unsigned char>(c) <= 0x04) ||
+           c == '|';
+}
+
+// The bytes of IsReplacedDocumentByte in the path and the flag become '?', so a
+// text never holds them.
 std::string MakeDocumentText(std::string_view path, std::uint32_t dosDateTime, std::uint32_t size,
                              char flag);
 

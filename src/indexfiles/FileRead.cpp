@@ -92,13 +92,18 @@ EInOutError::EInOutError(int code, std::string_view fileName)
     : std::runtime_error(errorText(code, fileName)), code_(code) {}
 
 int OpenRegularFile(const std::string& fileName, std::int64_t* size) {
+    return OpenRegularFileAt(AT_FDCWD, fileName, fileName, size);
+}
+
+int OpenRegularFileAt(int dirFd, const std::string& fileName, const std::string& shownName,
+                      std::int64_t* size) {
     int fd;
     do {
         // O_NONBLOCK so that opening a FIFO with no writer returns at once; such
         // files are rejected right after by their type.
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::openat(dirFd, fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw EInOutError(errno, fileName);
+    if (fd < 0) throw EInOutError(errno, shownName);
     struct stat st;
     int err = 0;
     if (::fstat(fd, &st) != 0)
@@ -109,7 +114,7 @@ int OpenRegularFile(const std::string& fileName, std::int64_t* size) {
         err = EINVAL;
     if (err != 0) {
         ::close(fd);
-        throw EInOutError(err, fileName);
+        throw EInOutError(err, shownName);
     }
     if (size != nullptr) *size = static_cast<std::int64_t>(st.st_size);
     return fd;
@@ -142,7 +147,11 @@ void ReadFileSlice(const std::string& fileName, std::int32_t offset, std::int32_
         if (tSliceCache != nullptr) tSliceCache->close();
         return;
     }
-    int fd = sliceCache().select(fileName);
+    ReadFileSliceAt(sliceCache().select(fileName), fileName, offset, count, data);
+}
+
+void ReadFileSliceAt(int fd, const std::string& fileName, std::int32_t offset, std::int32_t count,
+                     std::string& data) {
     if (offset > 2) offset -= 2;
     if (offset < 0) throw EInOutError(EINVAL, fileName);
     if (count <= 0) {

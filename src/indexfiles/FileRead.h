@@ -23,6 +23,11 @@ class EInOutError : public std::runtime_error {
 // (EISDIR) or any other file that is not a regular file (EINVAL).
 int OpenRegularFile(const std::string& fileName, std::int64_t* size = nullptr);
 
+// As OpenRegularFile, with `fileName` taken relative to the open directory `dirFd`
+// (AT_FDCWD: the working directory). Errors name `shownName`.
+int OpenRegularFileAt(int dirFd, const std::string& fileName, const std::string& shownName,
+                      std::int64_t* size = nullptr);
+
 // Replaces `data` with the whole contents of `fileName`. Never throws.
 // - An empty name, a missing or unopenable file, or anything that is not a regular
 //   file (directory, FIFO, device) leaves `data` as it was.
@@ -48,3 +53,9 @@ void LoadFileToString(const std::string& fileName, std::string& data);
 // The cached file is closed when its thread ends.
 void ReadFileSlice(const std::string& fileName, std::int32_t offset, std::int32_t count,
                    std::string& data);
+
+// The slice rules of ReadFileSlice over the open file `fd`, read by position (the
+// descriptor's offset is not used, so several readers may share it). Errors name
+// `fileName`.
+void ReadFileSliceAt(int fd, const std::string& fileName, std::int32_t offset, std::int32_t count,
+                     std::string& data);

@@ -1,6 +1,5 @@
 #include "indexfiles/TContentIndexer.h"
 
-#include <sys/stat.h>
 #include <climits>
 #include <limits>
 
@@ -9,30 +8,16 @@
 #include "indexfiles/FileRead.h"
 #include "query/TextFind.h"
 
-namespace {
-
-// Anything but a directory counts, as for the file tests of the other readers;
-// the slice reader refuses what it cannot read.
-bool fileExists(const std::string& name) {
-    struct stat st;
-    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+void TContentIndexer::Open(const std::string& fileName) {
+    Open(TIndexFileRef(fileName));
 }
 
-// Closes the calling thread's slice cache when it goes out of scope.
-struct SliceCacheCloser {
-    ~SliceCacheCloser() {
-        std::string unused;
-        ReadFileSlice("", 0, 0, unused);
-    }
-};
-
-}  // namespace
-
-void TContentIndexer::Open(const std::string& fileName) {
-    fileName_ = fileName;
+void TContentIndexer::Open(TIndexFileRef file) {
+    fileName_ = file.ShownName();
     blockTable_.Clear();
-    if (!fileExists(fileName_)) return;
-    blockTable_.Load(fileName_);
+    open_ = file.Open();
+    if (!open_.Exists()) return;
+    blockTable_.Load(file);
 }
 
 void TContentIndexer::LoadBlock(std::int32_t recordNumber) {
@@ -47,16 +32,14 @@ void TContentIndexer::LoadBlock(std::int32_t recordNumber) {
         }
     }
     data_.clear();
-    if (start <= 0 || end <= 0 || !fileExists(fileName_)) return;
+    if (start <= 0 || end <= 0 || !open_.Exists()) return;
     // A block past the reach of 32-bit offsets cannot be read.
     if (start + kContentSliceShift > std::numeric_limits<std::int32_t>::max()) return;
 
+    if (!open_.file) throw EInOutError(open_.error, fileName_);
     std::string block;
-    {
-        SliceCacheCloser closer;
-        ReadFileSlice(fileName_, static_cast<std::int32_t>(start + kContentSliceShift),
-                      static_cast<std::int32_t>(end - start), block);
-    }
+    open_.file->ReadSlice(static_cast<std::int32_t>(start + kContentSliceShift),
+                          static_cast<std::int32_t>(end - start), block);
     if (const auto header = TBlockHeader::DecodeFrom(block);
         header && block.size() > kBlockHeaderSize && header->expandedSize > kMaxContentBlockBytes)
         throw EContentBlockTooLarge(header->expandedSize);

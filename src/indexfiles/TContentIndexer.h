@@ -1,7 +1,6 @@
 #pragma once
 // Reader of IDX_CON.IDX (layout in ContentFile.h): the extract of one record. Made
-// for one fetch: it reads the block table when opened and one block per lookup,
-// and closes the calling thread's slice cache after every block it reads.
+// for one fetch: it reads the block table when opened and one block per lookup.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "indexfiles/BlockTable.h"
 #include "indexfiles/ContentFile.h"
+#include "indexfiles/IndexSnapshot.h"
 
 class TContentIndexer {
   public:
@@ -17,6 +17,8 @@ class TContentIndexer {
     // Stores the name and, when that file exists, reads the block table from the
     // companion .IDY (missing or short: empty table). Never throws.
     void Open(const std::string& fileName);
+    // The same for a file given by reference (an index snapshot's IDX_CON.IDX).
+    void Open(TIndexFileRef file);
 
     // Data() := the expanded block holding `recordNumber`, or empty. Throws
     // EInOutError, the expansion errors of compress/CompressErrors.h, and
@@ -32,6 +34,7 @@ class TContentIndexer {
 
   private:
     std::string fileName_;
+    TIndexFileOpen open_;
     TBlockTable blockTable_;
     std::string data_;
 };

@@ -12,16 +12,32 @@
 #include "query/TextFind.h"
 
 void TDoubleIndexer::Open(const std::string& fileName, int numberWidth) {
+    Open(TIndexFileRef(fileName), numberWidth);
+}
+
+void TDoubleIndexer::Open(TIndexFileRef file, int numberWidth) {
     data_.clear();
     currentBlock_ = -1;
-    fileName_ = fileName;
+    fileName_ = file.ShownName();
+    file_ = std::move(file);
+    open_ = {};
+    opened_ = false;
     numberWidth_ = numberWidth;
 }
 
 void TDoubleIndexer::LoadBlockTable() {
     data_.clear();
     currentBlock_ = -1;
-    blockTable_.Load(fileName_);
+    blockTable_.Load(file_);
+}
+
+const TIndexFile& TDoubleIndexer::dataFile() {
+    if (!opened_) {
+        open_ = file_.Open();
+        opened_ = true;
+    }
+    if (!open_.file) throw EInOutError(open_.error, fileName_);
+    return *open_.file;
 }
 
 void TDoubleIndexer::loadBlock(std::int32_t n) {
@@ -32,7 +48,7 @@ void TDoubleIndexer::loadBlock(std::int32_t n) {
     const std::int64_t offset = table[block].offset;
     std::int64_t count = std::int64_t{table[block + 1].offset} - offset + kFanSliceExtra;
     count = std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max());
-    ReadFileSlice(fileName_, table[block].offset, static_cast<std::int32_t>(count), data_);
+    dataFile().ReadSlice(table[block].offset, static_cast<std::int32_t>(count), data_);
     currentBlock_ = block;
     loadedBytes_ += data_.size();
 }

@@ -9,6 +9,7 @@
 
 #include "indexfiles/BlockTable.h"
 #include "indexfiles/FanIndexFile.h"
+#include "indexfiles/IndexSnapshot.h"
 
 class TDoubleIndexer {
   public:
@@ -18,6 +19,9 @@ class TDoubleIndexer {
     // engine gives 4; other widths give keys of IntToBytes' width but are measured
     // with the width given, which is safe but finds little). Reads no file.
     void Open(const std::string& fileName, int numberWidth);
+    // The same for a file given by reference; the file is opened at the first
+    // block read and kept until the next Open.
+    void Open(TIndexFileRef file, int numberWidth);
 
     // Reads the block table from the companion .IDY (a missing or short file gives
     // an empty table) and forgets the loaded block. Never throws.
@@ -39,7 +43,11 @@ class TDoubleIndexer {
 
   private:
     void loadBlock(std::int32_t n);
+    const TIndexFile& dataFile();
 
+    TIndexFileRef file_;
+    TIndexFileOpen open_;  // resolved at the first block read
+    bool opened_ = false;
     std::string fileName_;
     int numberWidth_ = kFanNumberWidth;
     TBlockTable blockTable_;  // scanned from entry n / 100 - 1 for n

@@ -9,16 +9,32 @@
 #include "query/TextFind.h"
 
 void TSimpleIndexer::Open(const std::string& fileName, int numberWidth) {
+    Open(TIndexFileRef(fileName), numberWidth);
+}
+
+void TSimpleIndexer::Open(TIndexFileRef file, int numberWidth) {
     data_.clear();
     currentBlock_ = -1;
-    fileName_ = fileName;
+    fileName_ = file.ShownName();
+    file_ = std::move(file);
+    open_ = {};
+    opened_ = false;
     numberWidth_ = std::clamp(numberWidth, kMinDocumentNumberWidth, kMaxDocumentNumberWidth);
 }
 
 void TSimpleIndexer::LoadBlockTable() {
     data_.clear();
     currentBlock_ = -1;
-    blockTable_.Load(fileName_);
+    blockTable_.Load(file_);
+}
+
+const TIndexFile& TSimpleIndexer::dataFile() {
+    if (!opened_) {
+        open_ = file_.Open();
+        opened_ = true;
+    }
+    if (!open_.file) throw EInOutError(open_.error, fileName_);
+    return *open_.file;
 }
 
 void TSimpleIndexer::loadBlock(std::int32_t n) {
@@ -28,7 +44,7 @@ void TSimpleIndexer::loadBlock(std::int32_t n) {
     const std::int64_t offset = table[block].offset;
     std::int64_t count = std::int64_t{table[block + 1].offset} - offset + kDocumentSliceExtra;
     count = std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max());
-    ReadFileSlice(fileName_, table[block].offset, static_cast<std::int32_t>(count), data_);
+    dataFile().ReadSlice(table[block].offset, static_cast<std::int32_t>(count), data_);
     currentBlock_ = block;
     loadedBytes_ += data_.size();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "indexfiles/BlockTable.h"
+#include "indexfiles/IndexSnapshot.h"
 
 class TSimpleIndexer {
   public:
@@ -16,6 +17,9 @@ class TSimpleIndexer {
     // Forgets the loaded block and stores the name and the width, clamped to 2..4.
     // Reads no file.
     void Open(const std::string& fileName, int numberWidth);
+    // The same for a file given by reference; the file is opened at the first
+    // block read and kept until the next Open.
+    void Open(TIndexFileRef file, int numberWidth);
 
     // Reads the block table from the companion .IDY (a missing or short file gives
     // an empty table) and forgets the loaded block. Never throws for a bad file.
@@ -35,7 +39,11 @@ class TSimpleIndexer {
 
   private:
     void loadBlock(std::int32_t n);
+    const TIndexFile& dataFile();
 
+    TIndexFileRef file_;
+    TIndexFileOpen open_;  // resolved at the first block read
+    bool opened_ = false;
     std::string fileName_;
     int numberWidth_ = 3;
     TBlockTable blockTable_;  // scanned from entry 0

@@ -1,7 +1,5 @@
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -13,47 +11,6 @@
 #include "query/AsciiCase.h"
 
 namespace {
-
-// As a file test does: a directory is not a file.
-bool fileExists(const std::string& name) {
-    struct stat st;
-    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// The whole letter table. Unlike LoadFileToString this reports every failure:
-// an index whose table cannot be read is abandoned, not searched with no table.
-std::string readLetterTableFile(const std::string& name, std::int64_t maxBytes) {
-    std::int64_t size = 0;
-    const int fd = OpenRegularFile(name, &size);
-    int err = size > maxBytes ? EFBIG : 0;
-    std::string text;
-    if (err == 0) {
-        // Read to the end rather than to the size taken at open, within the cap;
-        // the buffer grows only for a file that grows meanwhile.
-        const std::size_t limit = static_cast<std::size_t>(maxBytes) + 1;
-        text.resize(static_cast<std::size_t>(size) + 1);
-        std::size_t got = 0;
-        while (true) {
-            if (got == text.size()) {
-                if (text.size() >= limit) break;
-                text.resize(std::min(limit, 2 * text.size()));
-            }
-            const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                err = errno;
-                break;
-            }
-            if (r == 0) break;
-            got += static_cast<std::size_t>(r);
-        }
-        if (err == 0 && got > static_cast<std::size_t>(maxBytes)) err = EFBIG;
-        text.resize(got);
-    }
-    ::close(fd);
-    if (err != 0) throw EInOutError(err, name);
-    return text;
-}
 
 // Lines end at CR LF, at a lone CR and at a lone LF; text after the last line end
 // is a line of its own, an empty rest is not.
@@ -113,12 +70,18 @@ TSimpleIndexerKeyWords::TSimpleIndexerKeyWords() {
 }
 
 void TSimpleIndexerKeyWords::Open(const std::string& fileName, int numberWidth) {
+    Open(TIndexFileRef(fileName), numberWidth);
+}
+
+void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
+    file_ = std::move(file);
+    open_ = {};
     data_.clear();
     lastWord_.clear();
     lastCaseSensitive_ = true;
     lastLetter_ = 0;
-    fileName_ = fileName;
-    tableFileName_ = BlockTableName(fileName);
+    fileName_ = file_.ShownName();
+    tableFileName_ = file_.BlockTable().ShownName();
     numberWidth_ = std::clamp(numberWidth, kMinKeywordNumberWidth, kMaxKeywordNumberWidth);
 }
 
@@ -127,8 +90,13 @@ void TSimpleIndexerKeyWords::LoadLetterTable() {
     lastWord_.clear();
     letterTable_.clear();
     firstLine_.fill(-1);
-    if (fileExists(fileName_)) {
-        letterTable_ = splitLines(readLetterTableFile(tableFileName_, kMaxLetterTableBytes));
+    open_ = file_.Open();
+    if (open_.Exists()) {
+        // Unlike a block table, a letter table that cannot be read abandons the
+        // index rather than searching it with no table.
+        const TIndexFileOpen table = file_.BlockTable().Open();
+        if (!table.file) throw EInOutError(table.error, tableFileName_);
+        letterTable_ = splitLines(table.file->ReadAll(kMaxLetterTableBytes));
         for (std::size_t i = letterTable_.size(); i-- > 0;) {
             if (!letterTable_[i].empty()) {
                 firstLine_[static_cast<unsigned char>(letterTable_[i][0])] = static_cast<int>(i);
@@ -168,8 +136,9 @@ void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive)
     // The slice reader cuts at the end of the file, so a count clamped to 32 bits
     // loses nothing a file can hold.
     const std::int64_t count = std::clamp<std::int64_t>(end - start, 0, INT32_MAX);
-    ReadFileSlice(fileName_, static_cast<std::int32_t>(start), static_cast<std::int32_t>(count),
-                  data_);
+    if (!open_.file) throw EInOutError(open_.error, fileName_);
+    open_.file->ReadSlice(static_cast<std::int32_t>(start), static_cast<std::int32_t>(count),
+                          data_);
 }
 
 std::int32_t TSimpleIndexerKeyWords::numberAfterTextEnd(std::size_t from) const {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "indexfiles/IndexSnapshot.h"
 #include "query/FastFind.h"
 
 // A letter-table line that cannot delimit a block. The search driver abandons the
@@ -38,6 +39,9 @@ class TSimpleIndexerKeyWords {
     // Forgets the loaded block and the last word and remembers the file names;
     // `numberWidth` is clamped to 2..4. Touches no file.
     void Open(const std::string& fileName, int numberWidth);
+    // The same for a file given by reference; the files are opened by
+    // LoadLetterTable and kept until the next Open.
+    void Open(TIndexFileRef file, int numberWidth);
 
     // Reads KW_FAN.IDY when KW_FAN.IDX exists (an empty table otherwise) and loads
     // the placeholder block. Throws EInOutError when the table cannot be read, and
@@ -78,6 +82,8 @@ class TSimpleIndexerKeyWords {
     // The number after the first 03 at or after the 0-based `from`, or -1.
     std::int32_t numberAfterTextEnd(std::size_t from) const;
 
+    TIndexFileRef file_;
+    TIndexFileOpen open_;  // KW_FAN.IDX as LoadLetterTable found it
     std::string data_;
     std::vector<std::string> letterTable_;
     std::array<int, 256> firstLine_{};  // first line of each letter, -1 for none

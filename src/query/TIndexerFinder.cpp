@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -13,9 +14,11 @@
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "query/EmailAddress.h"
+#include "query/HitLine.h"
 #include "query/LocaleFormat.h"
 #include "query/Number6.h"
 #include "query/PreparedQuery.h"
+#include "query/ProblemLog.h"
 #include "query/QueryWords.h"
 
 namespace {
@@ -67,9 +70,36 @@ void appendRankKey(std::string& line, unsigned rank) {
     line.append(key, 5);
 }
 
-void appendField(std::string& line, std::string_view field) {
-    line.append(field);
-    line += '|';
+// Opens of one index directory before a search takes what it found: a directory
+// found incomplete that its path no longer names was swapped out by a rescan and
+// is being removed, so the one now under the path is taken instead.
+constexpr int kSnapshotAttempts = 3;
+
+std::shared_ptr<TIndexSnapshot> openSnapshot(const std::string& dir) {
+    const std::string keywordTable = BlockTableName(kKeywordListFileName);
+    const std::string documentTable = BlockTableName(kDocumentListFileName);
+    const std::string fanTable = BlockTableName(kFanIndexFileName);
+    for (int attempt = 1;; ++attempt) {
+        auto snapshot = std::make_shared<TIndexSnapshot>(dir);
+        snapshot->OpenFiles({kIndexInfoFileName, kKeywordListFileName, keywordTable,
+                             kDocumentListFileName, documentTable, kFanIndexFileName, fanTable});
+        if (attempt == kSnapshotAttempts || !snapshot->Incomplete() || snapshot->IsCurrent())
+            return snapshot;
+    }
+}
+
+// A directory that was listed but is gone now (removed or being renamed by a
+// rescan) is not an unreadable index.
+bool isGone(const std::string& dir) {
+    struct stat st;
+    return ::stat(dir.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+void reportUnreadable(const std::string& dir, const std::exception& e) {
+    std::string why = e.what();
+    // File errors name the file by its path; within the line its name is enough.
+    for (std::size_t at; (at = why.find(dir)) != std::string::npos;) why.erase(at, dir.size());
+    ReportProblem("Search: index " + dir, "Search: Can't read index " + dir + ": " + why);
 }
 
 }  // namespace
@@ -81,10 +111,25 @@ void TIndexerFinder::SetIndexRoot(const std::string& root, int keyWidth) {
 
 void TIndexerFinder::OpenIndex(const std::string& dir, int keyWidth) {
     KeyWidth = keyWidth;
-    KeywordReader.Open(dir + kKeywordListFileName, keyWidth);
-    DocumentReader.Open(dir + kDocumentListFileName, keyWidth);
-    FanReader.Open(dir + kFanIndexFileName, kFanReaderWidth);
-    ReadIndexInfo(dir + kIndexInfoFileName, IndexInfo);
+    snapshot_ = openSnapshot(dir);
+    KeywordReader.Open(TIndexFileRef(snapshot_, kKeywordListFileName), keyWidth);
+    DocumentReader.Open(TIndexFileRef(snapshot_, kDocumentListFileName), keyWidth);
+    FanReader.Open(TIndexFileRef(snapshot_, kFanIndexFileName), kFanReaderWidth);
+    const TIndexFileOpen info = snapshot_->Open(kIndexInfoFileName);
+    if (info.file) {
+        ReadIndexInfo(info.file->Descriptor(), info.file->Name(), IndexInfo);
+    } else if (info.error == ENOENT || info.error == ENOTDIR) {
+        IndexInfo = TIndexInfo{};
+    } else {
+        throw EInOutError(info.error, snapshot_->Path() + kIndexInfoFileName);
+    }
+}
+
+void TIndexerFinder::closeIndex() {
+    KeywordReader.Open(TIndexFileRef(), KeyWidth);
+    DocumentReader.Open(TIndexFileRef(), KeyWidth);
+    FanReader.Open(TIndexFileRef(), kFanReaderWidth);
+    snapshot_.reset();
 }
 
 void TIndexerFinder::ResetReaders() {
@@ -118,30 +163,36 @@ void TIndexerFinder::Search(const std::string& query, THitList& hits) {
     QueryHasEmail = ContainsEmailAddress(query);
     shortDateFormat_ = ShortDateFormat();
     longTimeFormat_ = LongTimeFormat();
+    hitIndexes_ = std::make_shared<THitIndexes>();
 
     for (const std::string& name : listIndexDirectories(IndexRoot)) {
+        const std::string dir = IndexRoot + name + "/";
         try {
-            OpenIndex(IndexRoot + name + "/", 3);
+            OpenIndex(dir, 3);
             IndexDirName = name;
             IndexName = IndexInfo.IndexName;
             ResetReaders();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            if (!isGone(dir)) reportUnreadable(dir, e);
+            closeIndex();
             continue;  // not counted as an index
         }
+        const std::int64_t hitsBefore = HitCount;
         try {
             SearchIndex(query, hits);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A damaged index ends its own search; its hits so far stay.
+            reportUnreadable(dir, e);
         }
+        if (HitCount > hitsBefore) {
+            snapshot_->CloseFiles();
+            hitIndexes_->Add(HitFieldText(name), snapshot_);
+        }
+        closeIndex();
         if (HitCount > HitLimit || stopNow(true)) break;
         ++IndexNumber;
     }
 
-    try {
-        std::string unused;
-        ReadFileSlice("", 0, 0, unused);
-    } catch (const std::exception&) {
-    }
     const std::size_t limit = HitLimit < 0 ? 0 : static_cast<std::size_t>(HitLimit);
     while (hits.Count() > limit) hits.DeleteLast();
 }
@@ -281,16 +332,16 @@ void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
         ++HitCount;
         line.clear();
         appendRankKey(line, rank);
-        appendField(line, path);
-        appendField(line, std::to_string(rank));
-        appendField(line, DateTimeText(date, shortDateFormat_, longTimeFormat_));
-        appendField(line, std::to_string(size));
-        appendField(line, IndexName);
-        appendField(line, std::to_string(static_cast<std::int64_t>(document) + 1));
-        appendField(line, std::to_string(IndexNumber + 1));
-        appendField(line, std::string_view(&flag, 1));
-        appendField(line, IndexDirName);
-        appendField(line, IndexInfo.MediumType);
+        AppendHitField(line, path);
+        AppendHitField(line, std::to_string(rank));
+        AppendHitField(line, DateTimeText(date, shortDateFormat_, longTimeFormat_));
+        AppendHitField(line, std::to_string(size));
+        AppendHitField(line, IndexName);
+        AppendHitField(line, std::to_string(static_cast<std::int64_t>(document) + 1));
+        AppendHitField(line, std::to_string(IndexNumber + 1));
+        AppendHitField(line, std::string_view(&flag, 1));
+        AppendHitField(line, IndexDirName);
+        AppendHitField(line, IndexInfo.MediumType);
         hits.Add(line);
     }
 }

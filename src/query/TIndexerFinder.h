@@ -8,14 +8,17 @@
 // The key makes the list order hits by rank first, then by path.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexSnapshot.h"
 #include "indexfiles/TDoubleIndexer.h"
 #include "indexfiles/TSimpleIndexer.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "query/CandidateList.h"
+#include "query/HitIndexes.h"
 #include "query/HitList.h"
 #include "query/SearchControl.h"
 
@@ -25,17 +28,19 @@ class TIndexerFinder {
 
     // `root` ends with '/'; the engine always uses the key width 3.
     void SetIndexRoot(const std::string& root, int keyWidth);
-    // Points the three readers at the index directory `dir` (ending with '/') and
-    // reads its INDEX.IDX (defaults when missing). Throws EInOutError when
-    // INDEX.IDX exists but cannot be read.
+    // Opens the index directory `dir` (ending with '/') as one snapshot
+    // (indexfiles/IndexSnapshot.h) with every file a search reads, points the
+    // three readers at them and reads its INDEX.IDX (defaults when missing).
+    // Throws EInOutError when the directory cannot be opened or INDEX.IDX exists
+    // but cannot be read.
     void OpenIndex(const std::string& dir, int keyWidth);
     // Drops the readers' blocks and loads their block tables afresh.
     void ResetReaders();
 
     // Searches every non-hidden subdirectory of IndexRoot, in name order, adding
     // hits to `hits` (which it never clears), then cuts `hits` to HitLimit lines.
-    // A failure inside one index ends that index only; Search itself never throws
-    // for index data.
+    // A failure inside one index ends that index only, and is reported through
+    // ReportProblem (ProblemLog.h); Search itself never throws for index data.
     void Search(const std::string& query, THitList& hits);
     // Evaluates the query against the open index.
     void SearchIndex(const std::string& query, THitList& hits);
@@ -44,6 +49,11 @@ class TIndexerFinder {
     TCandidateList LookupWord(const std::string& word);
     TCandidateList LookupWordTotal(const std::string& word);
     TCandidateList FilterByKind(std::string_view list) const;
+
+    // The index directories that produced the hits of the last Search, as that
+    // search read them: what is read for a hit afterwards (its extract) must come
+    // from there. Shared, so it may outlive the engine.
+    std::shared_ptr<const THitIndexes> HitIndexes() const { return hitIndexes_; }
 
     std::string IndexRoot;
     int KeyWidth = 3;
@@ -79,10 +89,14 @@ class TIndexerFinder {
     // then passed through the kind filter.
     TCandidateList collectCandidates(const std::vector<std::int32_t>& numbers);
     void loadListTables();
+    // Lets go of the open index's files.
+    void closeIndex();
 
     TCandidateRandom random_;
     std::string shortDateFormat_;
     std::string longTimeFormat_;
     bool listTablesLoaded_ = false;
     int stepsSinceCheck_ = 0;
+    std::shared_ptr<TIndexSnapshot> snapshot_;  // of the open index
+    std::shared_ptr<THitIndexes> hitIndexes_ = std::make_shared<THitIndexes>();
 };

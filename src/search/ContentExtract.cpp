@@ -1,6 +1,7 @@
 #include "search/ContentExtract.h"
 
 #include <limits>
+#include <optional>
 
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TContentIndexer.h"
@@ -66,23 +67,49 @@ bool markWord(std::string& text, std::string_view word, std::size_t limit) {
     return true;
 }
 
+// The record number of a hit's extract: field 6 minus 1.
+std::optional<std::int32_t> extractRecord(const THitFields& hit) {
+    const auto number = ParseDecimal(hit.Field(kHitDocument));
+    if (!number || *number <= std::numeric_limits<std::int32_t>::min() ||
+        *number > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*number - 1);
+}
+
+std::string extractOf(TIndexFileRef file, const THitFields& hit) {
+    try {
+        const auto record = extractRecord(hit);
+        if (!record) return {};
+        TContentIndexer reader;
+        reader.Open(std::move(file));
+        return reader.GetContent(*record);
+    } catch (...) {
+        // Read and expansion failures, like a missing record, leave no extract.
+        return {};
+    }
+}
+
 }  // namespace
+
+std::string FetchExtract(const THitIndexes& indexes, const THitFields& hit) {
+    std::shared_ptr<const TIndexSnapshot> snapshot;
+    try {
+        snapshot = indexes.Find(hit.Field(kHitIndexDir));
+    } catch (...) {
+        return {};
+    }
+    if (!snapshot) return {};
+    return extractOf(TIndexFileRef(std::move(snapshot), kContentFileName), hit);
+}
 
 std::string FetchExtract(const std::string& indexRoot, const THitFields& hit) {
     try {
-        const std::string path =
-            AddTrailingBackslash(AddTrailingBackslash(indexRoot) + hit.Field(kHitIndexDir)) +
-            kContentFileName;
-        const auto number = ParseDecimal(hit.Field(kHitDocument));
-        if (!number || *number <= std::numeric_limits<std::int32_t>::min() ||
-            *number > std::numeric_limits<std::int32_t>::max()) {
-            return {};
-        }
-        TContentIndexer reader;
-        reader.Open(path);
-        return reader.GetContent(static_cast<std::int32_t>(*number - 1));
+        return extractOf(TIndexFileRef(AddTrailingBackslash(AddTrailingBackslash(indexRoot) +
+                                                            hit.Field(kHitIndexDir)) +
+                                       kContentFileName),
+                         hit);
     } catch (...) {
-        // Read and expansion failures, like a missing record, leave no extract.
         return {};
     }
 }

@@ -11,14 +11,22 @@
 #include <string>
 #include <string_view>
 
+#include "query/HitIndexes.h"
 #include "search/HitFields.h"
 
 // The length used when MAX_CONTENT_LENGTH is 0.
 inline constexpr std::int32_t kDefaultContentLength = 500;
 
 // The raw extract of a hit: the record "document number" (field 6, minus 1) of
-// IDX_CON.IDX in the hit's index directory (field 9) under `indexRoot`. Empty when
-// there is none or anything fails; never throws.
+// IDX_CON.IDX in the index directory that the search which found the hit read
+// (field 9, looked up in the engine's HitIndexes()), so that the extract comes
+// from the same index as the hit even when a rescan has replaced the directory
+// since. Empty when there is none or anything fails; never throws.
+std::string FetchExtract(const THitIndexes& indexes, const THitFields& hit);
+
+// The same from the directory named by field 9 under `indexRoot`, as it is now.
+// For hits whose search is gone; a rescan since the search may give the extract
+// of another document.
 std::string FetchExtract(const std::string& indexRoot, const THitFields& hit);
 
 // Entities first (&nbsp; &amp; &lt; &gt; &quot;, in this order, any letter case),

@@ -50,10 +50,12 @@ TEST(ScanProgress, Summary) {
     totals.otherDevices = 1;
     totals.loops = 3;
     totals.clampedSizes = 1;
+    totals.replacedNames = 2;
     const std::string text = ScanSummary(totals, 2.0, "/src", "/idx/a");
     EXPECT_TRUE(text.ends_with(
         "Left out: what could not be read of 2 entries, 1 symbolic link or special file, 1 "
-        "directory of another file system, 3 directory loops\n1 file of 2 GiB or more stored "
-        "with the size 2147483647\n"))
+        "directory of another file system, 3 directory loops\n2 names holding '|' or bytes 01 "
+        "to 04 stored with '?' in their place\n1 file of 2 GiB or more stored with the size "
+        "2147483647\n"))
         << text;
 }

@@ -1,6 +1,9 @@
 // Atomic replacement of an index directory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -88,4 +91,41 @@ TEST(ScanReplace, NeverReplacesWhatIsNotAnIndex) {
     WriteFile(root / "late" / "mine.txt", "x");
     EXPECT_THROW(update.Commit(), std::runtime_error);
     EXPECT_EQ(Names(root / "late"), std::vector<std::string>{"mine.txt"});
+}
+
+TEST(ScanReplace, LeftoversOfKilledScansGoUnlessAScanHoldsThem) {
+    TTempDir tmp("scan-replace");
+    const fs::path root = tmp.Path();
+    const auto leftover = [&](const std::string& name) {
+        fs::create_directories(root / name / "sub");
+        WriteFile(root / name / "KW_FAN.IDX", "partial");
+    };
+    leftover(".disk.scan-Ab3dE9");  // no lock file at all
+    leftover(".disk.scan-free00");  // a lock file nobody holds
+    WriteFile(root / ".disk.scan-free00" / kScanLockFileName, "");
+    leftover(".disk.scan-held00");  // held by a scan still running
+    const int held = ::open((root / ".disk.scan-held00" / kScanLockFileName).c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // Other kinds and other targets.
+    for (const char* name : {".disk.scan-toolong", ".disk.old-Ab3dE9", ".disks.scan-Ab3dE9",
+                             "disk.scan-Ab3dE9", ".disk.scan-Ab.dE9"})
+        leftover(name);
+
+    {
+        TIndexDirectoryUpdate update(root / "disk");
+        std::vector<std::string> removed;
+        for (const fs::path& p : update.RemovedLeftovers()) removed.push_back(p.filename());
+        std::sort(removed.begin(), removed.end());
+        EXPECT_EQ(removed, (std::vector<std::string>{".disk.scan-Ab3dE9", ".disk.scan-free00"}));
+        // A running scan's own directory is held against the next one.
+        TIndexDirectoryUpdate next(root / "disk");
+        EXPECT_TRUE(next.RemovedLeftovers().empty());
+        EXPECT_TRUE(fs::exists(update.TemporaryDirectory()));
+    }
+    ::close(held);
+    EXPECT_EQ(Names(root), (std::vector<std::string>{".disk.old-Ab3dE9", ".disk.scan-Ab.dE9",
+                                                     ".disk.scan-held00", ".disk.scan-toolong",
+                                                     ".disks.scan-Ab3dE9", "disk.scan-Ab3dE9"}));
 }

@@ -315,3 +315,23 @@ TEST(Scan, AnIndexInsideTheTreeIsNotCatalogued) {
     EXPECT_TRUE(Search(src / "indexes", "IDX").empty());
     EXPECT_EQ(Search(src / "indexes", "indexes").size(), 1u);
 }
+
+TEST(Scan, BarsInNamesAndLeftoversOfKilledScans) {
+    TTempDir tmp("scan");
+    const fs::path src = tmp.Path() / "src";
+    fs::create_directories(src / "a|b");
+    WriteFile(src / "a|b" / "invoice|99|4242| q3.txt", "text");
+    const fs::path indexRoot = tmp.Path() / "indexes";
+    fs::create_directories(indexRoot / ".names.scan-x1Y2z3" / "sub");  // a killed scan's
+    TTestObserver observer;
+    TScanOptions options = Options(src, indexRoot / "names");
+    const TScanTotals totals = ScanDirectory(options, observer);
+
+    EXPECT_EQ(totals.replacedNames, 2u);
+    const std::string root = fs::canonical(src).string();
+    EXPECT_EQ(Paths(Search(indexRoot, "invoice")), Strings{root + "/a?b/invoice?99?4242? q3.txt"});
+    EXPECT_EQ(observer.warnings,
+              Strings{"removed 1 temporary directory left by earlier scans of this index that "
+                      "did not finish"});
+    EXPECT_FALSE(fs::exists(indexRoot / ".names.scan-x1Y2z3"));
+}

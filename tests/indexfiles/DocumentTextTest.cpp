@@ -13,19 +13,23 @@ TEST(DocumentTextTest, TextIsPathSeparatorDateSizeAndFlag) {
     EXPECT_EQ(MakeDocumentText("", 0, 0, 'D'), " AAAAAAAAAAAAD");
 }
 
-TEST(DocumentTextTest, ControlBytesOfPathAndFlagBecomeQuestionMarks) {
+TEST(DocumentTextTest, ControlBytesAndBarsOfPathAndFlagBecomeQuestionMarks) {
     const std::string path(
         "a\x01"
         "b\x02"
         "c\x03"
         "d\x04"
-        "e\x05\x00",
-        11);
-    const std::string text = MakeDocumentText(path, 0x2B6573C8u, 7, '\x03');
-    const auto fields = ParseDocumentText(text);
-    ASSERT_TRUE(fields);
-    EXPECT_EQ(fields->path, std::string("a?b?c?d?e\x05\x00", 11));
-    EXPECT_EQ(fields->flag, '?');
+        "e\x05\x00|f|",
+        15);
+    for (const char flag : {'\x03', '|'}) {
+        const std::string text = MakeDocumentText(path, 0x2B6573C8u, 7, flag);
+        const auto fields = ParseDocumentText(text);
+        ASSERT_TRUE(fields);
+        EXPECT_EQ(fields->path, std::string("a?b?c?d?e\x05\x00?f?", 15));
+        EXPECT_EQ(fields->flag, '?');
+        EXPECT_EQ(fields->dosDateTime, 0x2B6573C8u);
+        EXPECT_EQ(fields->size, 7u);
+    }
 }
 
 TEST(DocumentTextTest, ParseGivesBackWhatMakeWrote) {
@@ -37,7 +41,7 @@ TEST(DocumentTextTest, ParseGivesBackWhatMakeWrote) {
     const Case cases[] = {
         {"", 0, 0, ' '},
         {"C:\\Docs\\report.doc", 0x2B6573C8u, 123456, 'F'},
-        {"/home/\xc3\xa9t\xc3\xa9/a|b c", 0xFF9FBF7Du, 0xFFFFFFFFu, 'D'},
+        {"/home/\xc3\xa9t\xc3\xa9/a;b c", 0xFF9FBF7Du, 0xFFFFFFFFu, 'D'},
         {std::string(300, 'x'), 0x00210000u, 0x80000000u, '\xff'},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "indexfiles/DosDateTime.h"
 #include "query/HitList.h"
 #include "query/PipeList.h"
+#include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
 #include "../support/TempDir.h"
 
@@ -287,6 +289,50 @@ TEST(IndexerFinder, DamagedHiddenAndStrayEntries) {
     EXPECT_EQ(Field(result.lines, 7), (Strings{"2", "1", "4"}));
     EXPECT_EQ(Field(result.lines, 9), (Strings{"2-bad-date", "1-good", "5-good"}));
     EXPECT_EQ(Field(result.lines, 5), (Strings{"Disk", "First", "Last"}));
+}
+
+TEST(IndexerFinder, BarsInStoredTextsStayInsideTheirFields) {
+    // A catalogue of another program may store '|' in a path; ours stores '?', so
+    // the record is patched to hold the bytes such a program would write.
+    const std::string spoof = "invoice|99|01.01.1999|4242|SPOOFED-DISC|2|1|F|other|X| q3.txt";
+    std::string stored = spoof;
+    std::replace(stored.begin(), stored.end(), '|', '?');
+    TTempDir root("finder");
+    const fs::path dir = root.Path() / "disc|9";
+    WriteIndex(dir, {{spoof, {{"invoice", RankFileName}}}}, "Name|X", "CD|Y");
+    std::string records = ReadFile(dir / "DOC_FAN.IDX");
+    const std::size_t at = records.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    records.replace(at, stored.size(), spoof);
+    WriteFile(dir / "DOC_FAN.IDX", records);
+
+    const std::vector<std::string> lines = Search(root.Path(), "invoice").lines;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "00100" + stored + "|100|05.04.2003|100|Name?X|1|1|F|disc?9|CD?Y|");
+}
+
+TEST(IndexerFinder, AnIndexThatCannotBeReadIsReportedOnceAMinute) {
+    TTempDir root("finder");
+    const std::vector<TDoc> good = {{"found", {{"word", 100}}}};
+    WriteIndex(root.Path() / "good", good);
+    WriteIndex(root.Path() / "table", good);
+    fs::remove(root.Path() / "table" / "KW_FAN.IDY");
+    fs::create_directory(root.Path() / "table" / "KW_FAN.IDY");
+    WriteIndex(root.Path() / "date",
+               {{"broken", {{"word", 100}}, PackDosDateTime(2000, 1, 1, 0, 0, 0) & ~(0xFu << 21)}});
+    fs::create_directory(root.Path() / "empty");  // no index files: nothing to say
+
+    std::vector<std::string> reported;
+    ResetProblemReports();
+    SetProblemSink([&](const std::string& line) { reported.push_back(line); });
+    EXPECT_EQ(Field(Search(root.Path(), "word").lines, 9), Strings{"good"});
+    EXPECT_EQ(Field(Search(root.Path(), "word").lines, 9), Strings{"good"});
+    SetProblemSink(nullptr);
+    ResetProblemReports();
+
+    const std::string prefix = "Search: Can't read index " + root.Path().string() + "/";
+    EXPECT_EQ(reported, (Strings{prefix + "date/: invalid date in the record of document 0",
+                                 prefix + "table/: Is a directory: KW_FAN.IDY"}));
 }
 
 TEST(HitList, SortedIgnoringCaseWithoutDuplicates) {

@@ -1,0 +1,141 @@
+#include "indexfiles/IndexSnapshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "indexfiles/FileRead.h"
+#include "indexfiles/IndexFileNames.h"
+
+namespace {
+
+TIndexFileOpen openAt(int dirFd, const std::string& name, const std::string& shownName) {
+    TIndexFileOpen result;
+    try {
+        const int fd = OpenRegularFileAt(dirFd, name, shownName);
+        result.file = std::make_shared<const TIndexFile>(fd, shownName);
+    } catch (const EInOutError& e) {
+        result.error = e.code();
+    }
+    return result;
+}
+
+}  // namespace
+
+TIndexFile::~TIndexFile() {
+    ::close(fd_);
+}
+
+void TIndexFile::ReadSlice(std::int32_t offset, std::int32_t count, std::string& data) const {
+    ReadFileSliceAt(fd_, name_, offset, count, data);
+}
+
+std::string TIndexFile::ReadAll(std::int64_t maxBytes) const {
+    // Read to the end rather than to the size taken now, within the cap; the
+    // buffer grows only for a file that grows meanwhile.
+    const std::int64_t size = Size();
+    if (size > maxBytes) throw EInOutError(EFBIG, name_);
+    const auto limit = static_cast<std::size_t>(maxBytes) + 1;
+    std::string text(std::min(static_cast<std::size_t>(size) + 1, limit), '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size()) {
+            if (text.size() >= limit) break;
+            text.resize(std::min(limit, 2 * text.size()));
+        }
+        const ssize_t r =
+            ::pread(fd_, text.data() + got, text.size() - got, static_cast<off_t>(got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw EInOutError(errno, name_);
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    if (got > static_cast<std::size_t>(maxBytes)) throw EInOutError(EFBIG, name_);
+    text.resize(got);
+    return text;
+}
+
+std::int64_t TIndexFile::Size() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw EInOutError(errno, name_);
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool TIndexFileOpen::Exists() const {
+    return file != nullptr || (error != ENOENT && error != ENOTDIR && error != EISDIR);
+}
+
+TIndexSnapshot::TIndexSnapshot(const std::string& path) : path_(path) {
+    if (path_.empty() || path_.back() != '/') path_ += '/';
+    do {
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw EInOutError(errno, path_);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw EInOutError(error, path_);
+    }
+    identity_ = {st.st_dev, st.st_ino};
+}
+
+TIndexSnapshot::~TIndexSnapshot() {
+    ::close(fd_);
+}
+
+void TIndexSnapshot::OpenFiles(std::initializer_list<std::string_view> names) {
+    const std::lock_guard lock(mutex_);
+    for (const std::string_view name : names) {
+        const std::string text(name);
+        opened_.insert_or_assign(text, openAt(fd_, text, path_ + text));
+    }
+}
+
+void TIndexSnapshot::CloseFiles() {
+    const std::lock_guard lock(mutex_);
+    opened_.clear();
+}
+
+bool TIndexSnapshot::Incomplete() const {
+    const std::lock_guard lock(mutex_);
+    return std::any_of(opened_.begin(), opened_.end(),
+                       [](const auto& entry) { return entry.second.error == ENOENT; });
+}
+
+bool TIndexSnapshot::IsCurrent() const {
+    struct stat named;
+    return ::stat(path_.c_str(), &named) == 0 &&
+           identity_ == std::pair<std::uint64_t, std::uint64_t>(named.st_dev, named.st_ino);
+}
+
+TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto it = opened_.find(name); it != opened_.end()) return it->second;
+    }
+    const std::string text(name);
+    return openAt(fd_, text, path_ + text);
+}
+
+TIndexFileOpen TIndexFileRef::Open() const {
+    if (name_.empty()) return {nullptr, ENOENT};
+    if (dir_) return dir_->Open(name_);
+    return openAt(AT_FDCWD, name_, name_);
+}
+
+TIndexFileRef TIndexFileRef::BlockTable() const {
+    if (name_.empty()) return {};
+    TIndexFileRef table = *this;
+    table.name_ = BlockTableName(name_);
+    return table;
+}
+
+std::string TIndexFileRef::ShownName() const {
+    return dir_ ? dir_->Path() + name_ : name_;
+}

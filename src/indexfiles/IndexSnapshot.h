@@ -1,0 +1,117 @@
+#pragma once
+// An index directory held open, and the files the readers take from it.
+//
+// A rescan replaces an index directory by renaming a new one into its place. A
+// search that opened the files of one index by path one after another could read
+// some of the old index and some of the new. Instead the directory is opened once
+// (O_DIRECTORY) and every file of it is opened relative to that handle, so all of
+// them come from the directory as it was when opened: the old index or the new
+// one, never both. Files opened are read by position, so readers may share them.
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// One open index file, read by position.
+class TIndexFile {
+  public:
+    // Takes over the descriptor `fd`; `name` is what errors show.
+    TIndexFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    ~TIndexFile();
+    TIndexFile(const TIndexFile&) = delete;
+    TIndexFile& operator=(const TIndexFile&) = delete;
+
+    const std::string& Name() const { return name_; }
+    int Descriptor() const { return fd_; }
+
+    // The slice rules of ReadFileSlice (FileRead.h): offsets above 2 lose 2, the
+    // slice is cut at the end of the file. Throws EInOutError.
+    void ReadSlice(std::int32_t offset, std::int32_t count, std::string& data) const;
+    // The whole file, read to its end. Throws EInOutError, with EFBIG for a file
+    // longer than `maxBytes`.
+    std::string ReadAll(std::int64_t maxBytes) const;
+    // The size now. Throws EInOutError.
+    std::int64_t Size() const;
+
+  private:
+    int fd_;
+    std::string name_;
+};
+
+// What opening one file gave: the file, or the errno value of the failed open
+// (ENOENT for a missing file, EISDIR for a directory, EINVAL for anything else
+// that is not a regular file).
+struct TIndexFileOpen {
+    std::shared_ptr<const TIndexFile> file;
+    int error = 0;
+
+    // As the readers' file test: there is an entry of that name that is not a
+    // directory (it may still fail to open).
+    bool Exists() const;
+};
+
+class TIndexSnapshot {
+  public:
+    // Opens the directory `path` (a trailing '/' is added when missing). Throws
+    // EInOutError naming the path.
+    explicit TIndexSnapshot(const std::string& path);
+    ~TIndexSnapshot();
+    TIndexSnapshot(const TIndexSnapshot&) = delete;
+    TIndexSnapshot& operator=(const TIndexSnapshot&) = delete;
+
+    // The directory's path as opened, ending with '/'.
+    const std::string& Path() const { return path_; }
+    // Device and inode of the directory, which no other directory has while it
+    // is held open.
+    std::pair<std::uint64_t, std::uint64_t> Identity() const { return identity_; }
+
+    // Opens each of `names` now and keeps the result for Open: a search opens
+    // every file it may read at once, so a directory that is being removed after
+    // a swap shows as incomplete at once rather than in the middle of a search.
+    void OpenFiles(std::initializer_list<std::string_view> names);
+    // Forgets the files kept by OpenFiles (readers holding them keep them open).
+    void CloseFiles();
+    // True when a name given to OpenFiles was missing.
+    bool Incomplete() const;
+    // True when Path() still names this directory.
+    bool IsCurrent() const;
+
+    // The file `name` of this directory: the one kept by OpenFiles, or opened
+    // now. Safe from any thread.
+    TIndexFileOpen Open(std::string_view name) const;
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    std::pair<std::uint64_t, std::uint64_t> identity_;
+    mutable std::mutex mutex_;
+    std::map<std::string, TIndexFileOpen, std::less<>> opened_;
+};
+
+// Where a reader takes one of its files from: a name in an index snapshot, or a
+// path opened when needed. An empty reference names no file.
+class TIndexFileRef {
+  public:
+    TIndexFileRef() = default;
+    // A path (relative paths from the working directory).
+    explicit TIndexFileRef(std::string path) : name_(std::move(path)) {}
+    TIndexFileRef(std::shared_ptr<const TIndexSnapshot> dir, std::string name)
+        : dir_(std::move(dir)), name_(std::move(name)) {}
+
+    // The open file or why there is none; an empty reference gives ENOENT.
+    TIndexFileOpen Open() const;
+    // The file beside it whose name is BlockTableName of this one (X.IDX -> X.IDY).
+    TIndexFileRef BlockTable() const;
+    // The path for messages.
+    std::string ShownName() const;
+    bool Empty() const { return name_.empty(); }
+
+  private:
+    std::shared_ptr<const TIndexSnapshot> dir_;
+    std::string name_;  // a path when dir_ is null
+};

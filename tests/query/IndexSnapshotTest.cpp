@@ -1,0 +1,175 @@
+// A search reads each index as one snapshot: a rescan that swaps a new index
+// directory into place meanwhile never mixes the old index with the new, neither
+// in the hits nor in the extracts fetched for them afterwards.
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/TempDir.h"
+#include "catalogue/CatalogueWriter.h"
+#include "indexfiles/DosDateTime.h"
+#include "query/HitList.h"
+#include "query/TIndexerFinder.h"
+#include "search/ContentExtract.h"
+#include "search/HitFields.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct TVersionDoc {
+    std::string path;
+    std::string keyword;
+    std::uint32_t size;
+};
+
+// Version A: A-one and A-two, documents 1 and 2. Version B: B-one and B-two,
+// documents 2 and 3 (a first document that "word" does not find), other sizes.
+// Every extract names its own path.
+const std::vector<TVersionDoc> kVersionA = {{"A-one", "word", 111}, {"A-two", "word", 112}};
+const std::vector<TVersionDoc> kVersionB = {
+    {"B-zero", "other", 220}, {"B-one", "word", 221}, {"B-two", "word", 222}};
+
+void WriteVersion(const fs::path& dir, const std::vector<TVersionDoc>& docs,
+                  const std::string& name) {
+    TIndexInfo info;
+    info.IndexName = name;
+    TCatalogueWriter writer(dir, info);
+    for (const TVersionDoc& d : docs) {
+        const TKeywordOccurrence keyword{d.keyword, 10};
+        const std::string extract = "extract of " + d.path;
+        writer.AddDocument({d.path, PackDosDateTime(2003, 4, 5, 0, 0, 0), d.size, 'F',
+                            std::span(&keyword, 1), extract});
+    }
+    writer.Finish();
+}
+
+// Swaps the two directories in one step, as a rescan puts a new index in place.
+void Exchange(const fs::path& a, const fs::path& b) {
+    ASSERT_EQ(::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE), 0);
+}
+
+struct TRoot {
+    TTempDir tmp{"snapshot"};
+    fs::path disk = tmp.Path() / "disk";
+    fs::path next = tmp.Path() / ".disk.next";  // hidden: never searched
+
+    TRoot() {
+        WriteVersion(disk, kVersionA, "Version A");
+        WriteVersion(next, kVersionB, "Version B");
+    }
+    std::string Root() const { return tmp.Path().string() + "/"; }
+};
+
+void Configure(TIndexerFinder& finder, const std::string& root) {
+    finder.SetIndexRoot(root, 3);
+    finder.CaseSensitive = false;
+    finder.PrefixMatch = true;
+}
+
+// Path, size, index name and document number of a hit, and its extract.
+std::string Described(const std::string& line, const THitIndexes& indexes) {
+    const THitFields hit(line);
+    return hit.Field(kHitPath) + " " + hit.Field(kHitSize) + " " + hit.Field(kHitIndexName) + " #" +
+           hit.Field(kHitDocument) + " [" + FetchExtract(indexes, hit) + "]";
+}
+
+const Strings kDescribedA = {"A-one 111 Version A #1 [extract of A-one]",
+                             "A-two 112 Version A #2 [extract of A-two]"};
+const Strings kDescribedB = {"B-one 221 Version B #2 [extract of B-one]",
+                             "B-two 222 Version B #3 [extract of B-two]"};
+
+}  // namespace
+
+TEST(IndexSnapshot, ASearchReadsTheIndexAsItWasWhenOpened) {
+    TRoot root;
+    TIndexerFinder finder;
+    Configure(finder, root.Root());
+    finder.OpenIndex(root.Root() + "disk/", 3);
+    // The rescan's swap lands between opening the index and reading its files.
+    Exchange(root.disk, root.next);
+    finder.IndexDirName = "disk";
+    finder.IndexName = finder.IndexInfo.IndexName;
+    finder.ResetReaders();
+    THitList hits;
+    finder.SearchIndex("word", hits);
+
+    Strings paths;
+    for (const std::string& line : hits.Lines()) {
+        const THitFields hit(line);
+        paths.push_back(hit.Field(kHitPath) + " " + hit.Field(kHitSize) + " " +
+                        hit.Field(kHitIndexName) + " #" + hit.Field(kHitDocument));
+    }
+    EXPECT_EQ(paths, (Strings{"A-one 111 Version A #1", "A-two 112 Version A #2"}));
+}
+
+TEST(IndexSnapshot, ExtractsComeFromTheIndexTheHitsCameFrom) {
+    TRoot root;
+    THitList hits;
+    std::shared_ptr<const THitIndexes> indexes;
+    {
+        TIndexerFinder finder;
+        Configure(finder, root.Root());
+        finder.Search("word", hits);
+        indexes = finder.HitIndexes();  // outlives the engine
+    }
+    Exchange(root.disk, root.next);
+    Strings described;
+    for (const std::string& line : hits.Lines()) described.push_back(Described(line, *indexes));
+    EXPECT_EQ(described, kDescribedA);
+
+    // The old index removed after the swap: no extract rather than the new one's.
+    fs::remove_all(root.next);
+    for (const std::string& line : hits.Lines())
+        EXPECT_EQ(FetchExtract(*indexes, THitFields(line)), "") << line;
+}
+
+TEST(IndexSnapshot, DirectoryNamesThatReadAlikeInHitsGiveNoExtract) {
+    TTempDir tmp("snapshot");
+    WriteVersion(tmp.Path() / "a|b", kVersionA, "Bar");
+    WriteVersion(tmp.Path() / "a?b", kVersionB, "Question");
+    WriteVersion(tmp.Path() / "c", kVersionB, "Plain");
+    TIndexerFinder finder;
+    Configure(finder, tmp.Path().string() + "/");
+    THitList hits;
+    finder.Search("word", hits);
+    ASSERT_EQ(hits.Count(), 6u);
+    for (const std::string& line : hits.Lines()) {
+        const THitFields hit(line);
+        const std::string expected =
+            hit.Field(kHitIndexDir) == "c" ? "extract of " + hit.Field(kHitPath) : "";
+        EXPECT_EQ(FetchExtract(*finder.HitIndexes(), hit), expected) << line;
+    }
+}
+
+TEST(IndexSnapshot, SearchesRacingRepeatedSwapsNeverMixTwoVersions) {
+    TRoot root;
+    std::atomic<bool> stop = false;
+    std::thread rescans([&] {
+        while (!stop) Exchange(root.disk, root.next);
+    });
+    for (int i = 0; i < 100; ++i) {
+        TIndexerFinder finder;
+        Configure(finder, root.Root());
+        THitList hits;
+        finder.Search("word", hits);
+        Strings described;
+        for (const std::string& line : hits.Lines())
+            described.push_back(Described(line, *finder.HitIndexes()));
+        if (described != kDescribedA) {
+            EXPECT_EQ(described, kDescribedB);
+        }
+    }
+    stop = true;
+    rescans.join();
+}
