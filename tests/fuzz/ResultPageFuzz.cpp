@@ -12,6 +12,12 @@
 // the page must open one of the page builder's own tags (file links and bold
 // marks, however the marks split each other), so no catalogue or query text can
 // open an element, and no attribute ends before the builder ends it.
+//
+// The same template is then filled from a hand-made hit list whose paths, fields,
+// query, links, extracts and notice all carry one vocabulary word (byte 1 picks
+// it), and again with a neutral word in its place: the two pages must differ only
+// by that word, so no inserted text is ever searched for a template word, and
+// the form-value insertion puts values after the template's own field names only.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,7 +25,10 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
+#include "http/FormValueInsertion.h"
 #include "indexfiles/DosDateTime.h"
+#include "search/PageText.h"
+#include "search/ResultPage.h"
 #include "search/TSimpleFinder.h"
 
 #include "../support/TempDir.h"
@@ -44,7 +53,8 @@ void writeCatalogue(const std::filesystem::path& dir) {
         {"C:\\docs\\report.txt", "Budget report\r\nfor <2003> & \"more\"", 3},
         {"D:\\a\\b.zip*c.txt", "<HTML><body>Tom &amp; Jerry &amp;lt;x&gt; y</body></HTML>", 9},
         {"C:\\\"><script>alert(1)</script>.txt", "<script>alert(2)</script>", 1},
-        {"\\\\srv\\share\\BEGIN_FILE FILE_CONTENT URL_PREV.txt", "QUERY_TEXT \" x='y FILE_NAME_LONG", 0},
+        {"\\\\srv\\share\\BEGIN_FILE FILE_CONTENT URL_PREV.txt",
+         "QUERY_TEXT \" x='y FILE_NAME_LONG", 0},
         {"/home/u/<img src=x onerror=y>'.doc", "&lt;img src=x&gt; <b>bold</b>", 50},
         {"C:\\long\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.txt",
          "report report report report report report report report report report", 20},
@@ -103,6 +113,89 @@ void checkOwnTagsOnly(std::string_view page) {
     }
 }
 
+// Every word the fill or the form-value insertion looks for.
+constexpr const char* kVocabulary[] = {
+    "BEGIN_PREV",
+    "END_PREV",
+    "BEGIN_NEXT",
+    "END_NEXT",
+    "BEGIN_FILE",
+    "END_FILE",
+    "URL_PREV",
+    "URL_NEXT",
+    "TOTAL_RESULT",
+    "QUERY_TEXT",
+    "COUNTER_START",
+    "COUNTER_END",
+    "SEARCH_TIME",
+    "SEARCH_NOTICE",
+    "FILE_NUMBER",
+    "FILE_NAME_LONG_LINK",
+    "FILE_NAME_SHORT_LINK",
+    "FILE_NAME_LONG",
+    "FILE_DIR",
+    "FILE_NAME_SHORT",
+    "FILE_REL",
+    "IMAGE_WIDTH",
+    "FILE_SIZE",
+    "FILE_DATE",
+    "INDEX_NAME",
+    "FILE_CONTENT",
+    "querytext",
+    "extension",
+    "casesensitive",
+    "searchdir",
+    "searchfilename",
+    "searchfilecontent",
+};
+// Bytes 01 and 02 around it: in a template without them, every occurrence of
+// the neutral word in a page is one that was inserted.
+constexpr std::string_view kNeutral = "\x01Z\x02";
+
+// The template filled from hits, query, links, extracts and notice that all
+// carry `word`, with the search form's values inserted.
+std::string filledWith(const std::string& pageTemplate, const std::string& word,
+                       const std::uint8_t* data) {
+    THitList hits;
+    // Paths short enough never to be abbreviated, ordered by their first digit.
+    hits.Add("00001C:\\1 " + word + "|1|" + word + "|" + word + "|" + word + "|1|1|F|d|CD|");
+    hits.Add("00100C:\\2\\" + word + ".txt|100|d|12|n|2|1|F|d|CD|");
+    hits.Add("00101C:\\3" + word + "|101|d|x|n|3|1|F|d|CD|");
+    hits.Add("00200C:\\4|" + word + "|d|1|n|4|1|F|d|CD|");
+    const std::string query = "q " + word;
+    TResultPageInput input;
+    input.queryText = query;
+    input.startItem = static_cast<std::int8_t>(data[1]) % 5;
+    input.displayCount = static_cast<std::int8_t>(data[0]) % 5;
+    input.maxListed = 4;
+    // Negative elapsed time reads as 0.000 seconds, the same in both fills.
+    input.startTime = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    input.cdromDriveLetter = (data[2] & 0x40) ? "E" : "";
+    input.useBlank = data[2] & 0x20;
+    input.pageUrl = [&query](std::int64_t start) {
+        return "Result.html?querytext=" + query + "&startitem=" + std::to_string(start);
+    };
+    input.extract = [&word](const THitFields&) { return "x " + word; };
+    if (data[3] & 1) input.notice = "n " + word;
+    TFillText page = FillResultPage(pageTemplate, hits, input).text;
+    TSearchForm form;
+    form.querytext = query;
+    form.extension = word;
+    form.casesensitive = form.searchdir = form.searchfilename = form.searchfilecontent = true;
+    InsertFormValues(page, form);
+    return page.Text();
+}
+
+void checkInsertedTextStaysText(std::string_view pageTemplate, const std::uint8_t* data) {
+    if (pageTemplate.empty() || pageTemplate.find_first_of("\x01\x02") != std::string_view::npos) {
+        return;
+    }
+    const std::string word = kVocabulary[data[4] % (sizeof kVocabulary / sizeof kVocabulary[0])];
+    std::string expected = filledWith(std::string(pageTemplate), std::string(kNeutral), data);
+    ReplaceEvery(expected, kNeutral, word);
+    check(filledWith(std::string(pageTemplate), word, data) == expected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -143,5 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (pageTemplate.empty()) check(page.empty());
     if (pageTemplate.find('<') == std::string_view::npos) checkOwnTagsOnly(page);
+    checkInsertedTextStaysText(pageTemplate, data);
     return 0;
 }
