@@ -78,3 +78,33 @@ TEST(ShippedPages, FilledResultPageKeepsTheFormFirstAndNoVocabulary) {
     EXPECT_NE(page.find(">21<"), std::string::npos);
     EXPECT_NE(page.find("The <b>budget</b> &lt;24&gt;"), std::string::npos);
 }
+
+TEST(ShippedPages, CutAndRefusedSearchesSayWhyInTheSummary) {
+    TTempDir root("shipped-notice");
+    WriteTestIndex(root.Path() / "disk1", {{"C:\\docs\\budget.txt", {{"budget", RankFileName}}}});
+    TGatewaySettings settings;
+    settings.INDEX_DIR = root.Path().string();
+    settings.HTML_DIR = kHtmlDir.string();
+    settings.DISPLAY_COUNT = 20;
+    settings.SEARCH_LEVEL = 2;
+    settings.MAX_QUERY_WORDS = 2;
+    const auto page = [&](const std::string& query, const TSearchControl& control) {
+        TSimpleFinder finder(settings);
+        finder.QueryText = query;
+        finder.MaxListed = 1000;
+        finder.Control = control;
+        finder.Prepare();
+        std::string text = finder.BuildResultPage().Text();
+        finder.ReleaseSearch();
+        return text;
+    };
+    TSearchControl pastDeadline;
+    pastDeadline.deadline = TSearchControl::Clock::now() - std::chrono::seconds(1);
+    EXPECT_NE(page("budget", pastDeadline)
+                  .find("</h2>Search stopped after 0 s; results may be incomplete.\n"),
+              std::string::npos);
+    EXPECT_NE(page("budget plan report", {}).find("</h2>Not searched: the query has 3 words"),
+              std::string::npos);
+    const std::string whole = page("budget", {});
+    EXPECT_NE(whole.find("</h2>\n"), std::string::npos);
+}
