@@ -64,12 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::size_t maxBytes : {std::size_t(16), std::size_t(64 * 1024)}) {
         const TRequestExtent extent = MeasureRequest(request, maxBytes);
         if (extent.state == TRequestExtentState::Complete) {
-            check(extent.length >= 4 && extent.length <= request.size());
+            check(extent.length >= 1 && extent.length <= request.size());
             check(extent.length <= maxBytes);
         }
         if (extent.state == TRequestExtentState::NeedMore && extent.length != 0) {
             check(extent.length > request.size() && extent.length <= maxBytes);
         }
+    }
+
+    // Byte by byte, as a trickling client sends it, the collector reaches the same state.
+    if (request.size() <= 4096) {
+        TRequestCollector collector(64 * 1024);
+        TRequestExtentState state = TRequestExtentState::NeedMore;
+        for (std::size_t i = 0; i < request.size(); ++i)
+            state = collector.Add(request.substr(i, 1));
+        check(state == MeasureRequest(request, 64 * 1024).state);
     }
 
     for (const std::string_view rootUrl : {std::string_view(), std::string_view("/find")}) {

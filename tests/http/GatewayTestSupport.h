@@ -151,3 +151,26 @@ inline std::string Exchange(int port, const std::vector<std::string>& pieces) {
 inline std::string Exchange(int port, const std::string& request) {
     return Exchange(port, std::vector<std::string>{request});
 }
+
+// A client socket bound to the loopback address `source` (any of 127.0.0.0/8)
+// and connected to `port`, or -1.
+inline int ConnectFrom(const std::string& source, int port,
+                       std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count());
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
