@@ -3,10 +3,13 @@
 # (Connection: close, 64 connections, 10 s per run).
 #   - the start page from both servers (same file, same directory);
 #   - a result page of the gateway: a common word over a synthetic catalogue;
-#   - the gateway's peak resident memory (VmHWM) under that load.
+#   - the gateway's peak resident memory (VmHWM) under that load;
+#   - a normal client's latency (4 connections) while 300 and 1000 slow clients hold
+#     connections open, each sending a byte a second (perl opens them from 127.0.1.x,
+#     30 per address, under the per-address limit).
 # Usage: bench/http-load.sh [BUILD_DIR]     (default: build; needs httpgate and catalogue)
 # Environment: INDEXES (100) and DOCUMENTS (10000) size the catalogue, DURATION (10s),
-# CONNECTIONS (64), THREADS (2) shape wrk.
+# CONNECTIONS (64), THREADS (2) shape wrk; SLOW_CLIENTS ("300 1000") the slow runs.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,8 +19,9 @@ documents=${DOCUMENTS:-10000}
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 threads=${THREADS:-2}
+slow_counts=${SLOW_CLIENTS:-300 1000}
 
-for tool in wrk nginx curl; do
+for tool in wrk nginx curl perl; do
     command -v "$tool" >/dev/null 2>&1 || [ -x "/usr/sbin/$tool" ] || {
         echo "http-load: $tool is not installed" >&2
         exit 1
@@ -70,6 +74,26 @@ load() {
         /Non-2xx/ { printf "%s non-2xx; ", $NF }')
     [ -n "$errors" ] && echo "  ($1: $errors)" >&2
     echo "$rate $p99"
+}
+
+# Holds $2 connections to port $1 open for $3 seconds, each sending an unfinished
+# request line and then a byte a second.
+slow_clients() {
+    perl -MIO::Socket::INET -e '
+        $SIG{PIPE} = "IGNORE";
+        my ($port, $count, $seconds) = @ARGV;
+        my @held;
+        for my $i (0 .. $count - 1) {
+            my $c = IO::Socket::INET->new(PeerAddr => "127.0.0.1", PeerPort => $port,
+                LocalAddr => "127.0.1." . (1 + int($i / 30)), Proto => "tcp") or next;
+            $c->autoflush(1);
+            print $c "GET /index.html HTTP/1.1\r\n";
+            push @held, $c;
+        }
+        print STDERR scalar(@held), " slow clients connected\n";
+        my $end = time + $seconds;
+        while (time < $end) { print $_ "X" for @held; sleep 1; }
+    ' "$1" "$2" "$3"
 }
 
 # The gateway's program directory: the binary, the shipped pages, a catalogue.
@@ -129,6 +153,19 @@ nginx_rate=$1 nginx_p99=$2
 set -- $(load "$result_url")
 result_rate=$1 result_p99=$2
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
+slow_results=""
+for count in $slow_counts; do
+    slow_clients "$gate_port" "$count" 12 &
+    slow_pid=$!
+    sleep 3
+    out=$(wrk -t1 -c4 -d5s --latency -H "Connection: close" "$gate_url/index.html")
+    slow_results="$slow_results$(printf '%-26s %14s %10s %10s' "start page, $count slow" \
+        "$(echo "$out" | awk '/^Requests\/sec:/ { print $2 }')" \
+        "$(echo "$out" | awk '$1 == "50%" { print $2 }')" \
+        "$(echo "$out" | awk '$1 == "99%" { print $2 }')")
+"
+    wait "$slow_pid"
+done
 hits=$(curl -s "$result_url" | grep -o 'data-total="[^"]*"' | head -n 1)
 
 echo
@@ -138,6 +175,10 @@ printf '%-26s %14s %10s\n' "" "requests/s" "p99"
 printf '%-26s %14s %10s\n' "start page, gateway" "$gate_rate" "$gate_p99"
 printf '%-26s %14s %10s\n' "start page, nginx" "$nginx_rate" "$nginx_p99"
 printf '%-26s %14s %10s\n' "result page, gateway" "$result_rate" "$result_p99"
-awk -v g="$gate_rate" -v n="$nginx_rate" 'BEGIN { printf "start page rate, gateway/nginx: %.2f (goal >= 0.70)\n", g / n }'
+awk -v g="$gate_rate" -v n="$nginx_rate" 'BEGIN { printf "start page rate, gateway/nginx: %.2f (goal >= 1.0)\n", g / n }'
+echo
+echo "a normal client (wrk -t1 -c4 -d5s) while slow clients hold connections:"
+printf '%-26s %14s %10s %10s\n' "" "requests/s" "p50" "p99"
+printf '%s' "$slow_results"
 awk -v p="$peak" -v s="$peak_start" -v i="$rss_idle" 'BEGIN {
     printf "gateway memory: %.1f MiB idle, peak (VmHWM) %.1f MiB after the start page runs, %.1f MiB after the result page runs (goal < 64 MiB)\n", i / 1024, s / 1024, p / 1024 }'
