@@ -5,7 +5,10 @@
 set -e
 
 profile=${1:-test}
-required="cmake ninja-build g++ make libncurses-dev"
+required="cmake ninja-build g++ make pkg-config libncurses-dev"
+# catalogue scan: the medium's label and serial (libblkid), the text of PDFs
+# (poppler's C++ library) and of zip-based documents (libarchive).
+required="$required libblkid-dev libpoppler-cpp-dev libarchive-dev"
 optional=""
 case "$profile" in
     build) ;;

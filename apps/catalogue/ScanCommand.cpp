@@ -1,6 +1,9 @@
-// catalogue scan [options] SOURCE_DIR INDEX_ROOT/NAME
+// catalogue scan [options] SOURCE_DIR INDEX_ROOT/NAME | INDEX_ROOT/
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,9 +14,11 @@
 #include <vector>
 
 #include "Command.h"
+#include "catalogue/MediumInfo.h"
 #include "catalogue/Scan.h"
 #include "catalogue/ScanProgress.h"
 #include "indexfiles/ContentFile.h"
+#include "indexfiles/IndexFileNames.h"
 
 namespace {
 
@@ -108,11 +113,47 @@ std::optional<std::uint64_t> parseSize(std::string_view text) {
     return value * unit;
 }
 
+// An index name as a directory name: no '/', no control bytes, not hidden.
+std::string directoryName(std::string_view name) {
+    std::string out(name.substr(0, 255));
+    for (char& c : out)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    if (out.starts_with('.')) out[0] = '_';
+    return out.empty() ? "index" : out;
+}
+
+// A target ending in '/' that is a directory but not an index directory is the
+// index root: the index goes into a directory of its own there.
+bool isIndexRoot(const std::string& target) {
+    struct stat s {};
+    return target.ends_with('/') && ::stat(target.c_str(), &s) == 0 && S_ISDIR(s.st_mode) &&
+           ::access((target + kIndexInfoFileName).c_str(), F_OK) != 0;
+}
+
+// What the medium tells of itself fills what the options left open. The index is
+// named after the medium's label, when it has one.
+void describeMedium(TScanOptions& options, bool typeGiven, bool labelGiven) {
+    char buffer[PATH_MAX];
+    if (::realpath(options.sourceDir.c_str(), buffer) == nullptr) return;  // the scan reports it
+    const std::string source(buffer);
+    const TMediumInfo medium = DescribeMedium(source);
+    if (!labelGiven) options.mediumLabel = medium.label;
+    if (!typeGiven) options.mediumType = medium.type;
+    options.mediumSerial = medium.serial;
+    if (options.indexName.empty()) options.indexName = options.mediumLabel;
+    if (options.indexName.empty() && source != "/")
+        options.indexName = source.substr(source.rfind('/') + 1);
+    if (isIndexRoot(options.indexDir))
+        options.indexDir += directoryName(options.indexName.empty() ? "root" : options.indexName);
+}
+
 }  // namespace
 
 int RunScanCommand(std::span<const std::string_view> args) {
     TScanOptions options;
     bool quiet = false;
+    bool typeGiven = false;
+    bool labelGiven = false;
     std::vector<std::string_view> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -146,8 +187,10 @@ int RunScanCommand(std::span<const std::string_view> args) {
             options.indexName = value;
         } else if (name == "--label") {
             options.mediumLabel = value;
+            labelGiven = true;
         } else if (name == "--type") {
             options.mediumType = value;
+            typeGiven = true;
         } else if (name == "--description") {
             options.description = value;
         } else if (name == "--min-word" || name == "--max-word") {
@@ -166,11 +209,13 @@ int RunScanCommand(std::span<const std::string_view> args) {
             return UsageError("unexpected argument '" + std::string(arg) + "' for scan");
         }
     }
-    if (positional.size() != 2) return UsageError("scan needs SOURCE_DIR and INDEX_ROOT/NAME");
+    if (positional.size() != 2)
+        return UsageError("scan needs SOURCE_DIR and INDEX_ROOT/NAME (or INDEX_ROOT/)");
     if (options.minWordBytes > options.maxWordBytes)
         return UsageError("--min-word is larger than --max-word");
     options.sourceDir = positional[0];
     options.indexDir = positional[1];
+    describeMedium(options, typeGiven, labelGiven);
 
     catchSignals();
     raiseDescriptorLimit();
@@ -187,6 +232,11 @@ int RunScanCommand(std::span<const std::string_view> args) {
                                    printable(options.sourceDir), printable(options.indexDir))
                            .c_str(),
                        stdout);
+        if (totals.documentFailures > 0)
+            std::fprintf(stderr,
+                         "catalogue scan: %llu documents kept by name only, their text could "
+                         "not be read (named above)\n",
+                         static_cast<unsigned long long>(totals.documentFailures));
         if (totals.unreadable > 0)
             std::fprintf(stderr, "catalogue scan: %llu entries could not be read\n",
                          static_cast<unsigned long long>(totals.unreadable));

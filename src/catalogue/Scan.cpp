@@ -12,10 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
+#include "catalogue/ExtractFormats.h"
+#include "catalogue/ExtractorProcess.h"
 #include "catalogue/IndexInfo.h"
 #include "catalogue/ScanContentRank.h"
 #include "catalogue/ScanPipeline.h"
@@ -109,7 +112,12 @@ class TDocumentWriter {
 class TScanner : public TTreeVisitor {
   public:
     TScanner(const TScanOptions& options, TScanObserver& observer, TDocumentPipe& documents)
-        : options_(options), observer_(observer), documents_(documents) {}
+        : options_(options), observer_(observer), documents_(documents) {
+        if (options.content)
+            extractor_.emplace(options.documentWorker.empty() ? DefaultExtractWorker()
+                                                               : options.documentWorker,
+                               std::chrono::seconds(options.documentSeconds));
+    }
 
     void Directory(const TTreeEntry& entry) override {
         ++totals_.directories;
@@ -124,9 +132,15 @@ class TScanner : public TTreeVisitor {
         if (size > kMaxStoredSize) ++totals_.clampedSizes;
         ranked_.clear();
         extract_.clear();
-        if (options_.content && size > 0 && size <= options_.maxFileSize &&
-            !IsBinaryExtension(LowerCaseExtension(entry.name)))
-            readContent(entry);
+        if (options_.content && size > 0) {
+            const std::string extension = LowerCaseExtension(entry.name);
+            const EDocumentFormat format = DocumentFormatOf(extension);
+            if (format != EDocumentFormat::None) {
+                if (size <= DocumentSizeCap(format)) readDocument(entry, format);
+            } else if (size <= options_.maxFileSize && !IsBinaryExtension(extension)) {
+                readContent(entry);
+            }
+        }
         add(entry, false, ranked_, extract_);
         progress(entry.path.substr(0, entry.path.size() - entry.name.size()));
     }
@@ -209,6 +223,41 @@ class TScanner : public TTreeVisitor {
             extract_ = MakeExtract(kind, content_, options_.extractBytes);
     }
 
+    // Reads a document's text through the worker into ranked_ and extract_. A
+    // document whose text cannot be read is warned about, counted and kept by name.
+    void readDocument(const TTreeEntry& entry, EDocumentFormat format) {
+        if (!extractor_) return;
+        const int fd = ::openat(entry.parentFd, std::string(entry.name).c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            ++totals_.unreadable;
+            observer_.Warning("cannot read " + std::string(entry.path) + ": " + errorText(errno));
+            return;
+        }
+        try {
+            content_ = extractor_->Extract(fd, format, options_.maxFileSize);
+            ::close(fd);
+        } catch (const EExtractFailed& e) {
+            ::close(fd);
+            ++totals_.documentFailures;
+            observer_.Warning("text not read, kept by name: " + std::string(entry.path) + ": " +
+                              e.what());
+            return;
+        } catch (const std::system_error& e) {
+            ::close(fd);
+            observer_.Warning(std::string("documents are kept by name only: ") + e.what());
+            extractor_.reset();
+            return;
+        }
+        ++totals_.contentFiles;
+        totals_.contentBytes += static_cast<std::uint64_t>(entry.status.st_size);
+        ranking_.Clear();
+        ContentWords(content_, {options_.minWordBytes, options_.maxWordBytes}, ranking_);
+        ranking_.Best(options_.maxWords, ranked_);
+        if (options_.extractBytes > 0)
+            extract_ = MakeExtract(ETextKind::Plain, content_, options_.extractBytes);
+    }
+
     // Fills content_ with the file's bytes (up to maxFileSize) when it is text.
     ETextKind readText(int fd, const TTreeEntry& entry) {
         content_.clear();
@@ -258,6 +307,7 @@ class TScanner : public TTreeVisitor {
     std::string extract_;
     TContentRanking ranking_;
     std::vector<TRankedWord> ranked_;
+    std::optional<TExtractorProcess> extractor_;
 };
 
 TIndexInfo initialInfo(const TScanOptions& options, const std::string& root) {
@@ -286,6 +336,7 @@ TIndexInfo initialInfo(const TScanOptions& options, const std::string& root) {
         std::snprintf(serial, sizeof serial, "%08lX", volume.f_fsid & 0xFFFFFFFFul);
         info.MediumSN = serial;
     }
+    if (!options.mediumSerial.empty()) info.MediumSN = infoText(options.mediumSerial, 10);
     info.CreateDate = CreateDateFromTime(std::time(nullptr));
     return info;
 }

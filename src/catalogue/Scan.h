@@ -40,6 +40,7 @@ struct TScanOptions {
     std::string indexName;    // IndexName; empty: the source directory's own name
     std::string mediumLabel;  // MediumLabel
     std::string mediumType = "Directory";
+    std::string mediumSerial;  // MediumSN; empty: the file system ID from statvfs
     std::string description;
     std::size_t minWordBytes = 3;   // content words (MinWordLen)
     std::size_t maxWordBytes = 15;  // content words (MaxWordLen)
@@ -47,6 +48,10 @@ struct TScanOptions {
     std::size_t extractBytes = 2000;                         // 0: no extracts
     std::uint64_t maxFileSize = kDefaultMaxContentFileSize;  // larger files: names only
     std::uint32_t maxWords = 2000;  // content words per file, ignoring case (MaxWordsCount)
+    // The document worker (ExtractorProcess.h); empty: catalogue-extract beside the
+    // running program. Without it documents keep their names only.
+    std::string documentWorker;
+    std::uint32_t documentSeconds = 30;  // time allowed per document
 };
 
 struct TScanTotals {
@@ -60,6 +65,7 @@ struct TScanTotals {
     std::uint64_t special = 0;       // symbolic links, FIFOs, sockets, devices
     std::uint64_t otherDevices = 0;  // directories of other file systems, not entered
     std::uint64_t loops = 0;         // directories that are their own ancestors
+    std::uint64_t documentFailures = 0;  // documents whose text could not be read: names only
     std::uint64_t replacedNames = 0;  // names stored with '?' for '|' or bytes 01 to 04
     std::uint32_t keywords = 0;      // once the index is written
 };

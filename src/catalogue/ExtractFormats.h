@@ -1,0 +1,26 @@
+#pragma once
+// The document formats whose text catalogue scan reads through its worker
+// process (ExtractorProcess.h), and the largest file of each that is read.
+
+#include <cstdint>
+#include <string_view>
+
+enum class EDocumentFormat : std::uint8_t {
+    None = 0,
+    Pdf = 1,
+    OpenDocument = 2,  // odt, ods, odp, odg and their templates: content.xml
+    WordXml = 3,       // docx, docm, dotx: word/document.xml
+    SheetXml = 4,      // xlsx, xlsm: xl/sharedStrings.xml
+    SlidesXml = 5,     // pptx, ppsx: ppt/slides/slideN.xml in slide order
+    Epub = 6,          // the XHTML members, in archive order
+    Rtf = 7,
+};
+
+// The format of files with this lower-case extension (LowerCaseExtension), or None.
+EDocumentFormat DocumentFormatOf(std::string_view extension);
+
+// The largest file of a format whose text is read; larger ones keep their name only.
+std::uint64_t DocumentSizeCap(EDocumentFormat format);
+
+// The extensions DocumentFormatOf knows, in byte order, each followed by ";".
+std::string_view DocumentExtensionList();

@@ -1,0 +1,159 @@
+// Scans of trees holding documents: their words are found and their extracts
+// stored; a document that cannot be read, a crashing worker or a missing one
+// leave it catalogued by name.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../support/TempDir.h"
+#include "DocumentFixtures.h"
+#include "catalogue/Scan.h"
+#include "indexfiles/TContentIndexer.h"
+#include "query/HitList.h"
+#include "query/PipeList.h"
+#include "query/TIndexerFinder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TTestObserver : public TScanObserver {
+  public:
+    void Warning(std::string_view message) override { warnings.emplace_back(message); }
+    void Progress(const TScanTotals&, std::string_view) override {}
+    bool Interrupted() override { return false; }
+
+    std::vector<std::string> warnings;
+};
+
+// The names of the files whose content (ranks below 100) holds `word`.
+std::vector<std::string> ContentHits(const fs::path& indexRoot, const std::string& word) {
+    TIndexerFinder finder;
+    finder.SetIndexRoot(indexRoot.string() + "/", 3);
+    finder.CaseSensitive = false;
+    finder.PrefixMatch = false;
+    THitList hits;
+    finder.Search(word, hits);
+    std::vector<std::string> names;
+    for (const std::string& line : hits.Lines()) {
+        if (std::stoi(GetPipeItem(line, 2)) >= 100) continue;
+        const std::string path = GetPipeItem(line, 1);
+        names.push_back(path.substr(path.rfind('/') + 1));
+    }
+    return names;
+}
+
+struct TScanned {
+    TScanTotals totals;
+    std::vector<std::string> warnings;
+};
+
+TScanned Scan(const fs::path& src, const fs::path& index, TScanOptions options = {}) {
+    options.sourceDir = src.string();
+    options.indexDir = index.string();
+    TTestObserver observer;
+    TScanned scanned;
+    scanned.totals = ScanDirectory(options, observer);
+    scanned.warnings = observer.warnings;
+    return scanned;
+}
+
+void MakeTree(const fs::path& src) {
+    fs::create_directories(src);
+    for (const auto& [name, bytes] : DocumentFixtures()) WriteFile(src / name, bytes);
+    WriteFile(src / "broken.pdf", "%PDF-1.4 and nothing of a document");
+    WriteFile(src / "plain.txt", "Plainword among documents");
+}
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST(ScanDocuments, WordsOfEveryFormatAreFound) {
+    TTempDir tmp("gate-scan-documents");
+    MakeTree(tmp.Path() / "src");
+    const TScanned scanned = Scan(tmp.Path() / "src", tmp.Path() / "indexes" / "docs");
+
+    const fs::path root = tmp.Path() / "indexes";
+    const struct {
+        std::string word;
+        Names files;
+    } cases[] = {
+        {"Odtword", {"letter.odt"}},
+        {"Greenhouse", {"letter.odt"}},
+        {"Docxword", {"report.docx"}},
+        {"Lighthouse", {"report.docx"}},
+        {"Xlsxword", {"sheet.xlsx"}},
+        {"Pptxword", {"talk.pptx"}},
+        {"Tenthslide", {"talk.pptx"}},
+        {"Epubword", {"book.epub"}},
+        {"Pdfword", {"menu.pdf"}},
+        {"marmalade", {"menu.pdf"}},
+        {"Rtfword", {"note.rtf"}},
+        {"saffron", {"note.rtf"}},
+        {"Plainword", {"plain.txt"}},
+        // Not text of the documents: markup, field codes, style sheets, font tables.
+        {"HYPERLINK", {}},
+        {"Cssword", {}},
+        {"Fontword", {}},
+        {"office", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ContentHits(root, c.word), c.files) << c.word;
+
+    EXPECT_EQ(scanned.totals.contentFiles, 8u);
+    EXPECT_EQ(scanned.totals.documentFailures, 1u);
+    ASSERT_EQ(scanned.warnings.size(), 1u);
+    EXPECT_NE(scanned.warnings[0].find("broken.pdf"), std::string::npos) << scanned.warnings[0];
+    EXPECT_NE(scanned.warnings[0].find("not a readable PDF"), std::string::npos);
+
+    // The extract is the start of the document's text.
+    TIndexerFinder finder;
+    finder.SetIndexRoot(root.string() + "/", 3);
+    THitList hits;
+    finder.Search("Docxword", hits);
+    ASSERT_EQ(hits.Lines().size(), 1u);
+    const int document = std::stoi(GetPipeItem(hits.Lines()[0], 6)) - 1;
+    TContentIndexer extracts;
+    extracts.Open((root / "docs" / "IDX_CON.IDX").string());
+    EXPECT_EQ(extracts.GetContent(document), "Docxword\nLighthouse keeper\n");
+}
+
+TEST(ScanDocuments, WithoutContentOrWorkerDocumentsKeepTheirNames) {
+    TTempDir tmp("gate-scan-documents");
+    const fs::path src = tmp.Path() / "src";
+    MakeTree(src);
+    const fs::path root = tmp.Path() / "indexes";
+
+    TScanOptions off;
+    off.content = false;
+    TScanned scanned = Scan(src, root / "off", off);
+    EXPECT_EQ(scanned.totals.contentFiles, 0u);
+    EXPECT_EQ(scanned.totals.documentFailures, 0u);
+    EXPECT_TRUE(ContentHits(root, "Docxword").empty());
+
+    // No worker: one warning, documents by name, text files still read.
+    fs::remove_all(root / "off");
+    TScanOptions missing;
+    missing.documentWorker = (tmp.Path() / "no-such-worker").string();
+    scanned = Scan(src, root / "missing", missing);
+    EXPECT_EQ(scanned.totals.contentFiles, 1u);
+    ASSERT_EQ(scanned.warnings.size(), 1u);
+    EXPECT_NE(scanned.warnings[0].find("documents are kept by name only"), std::string::npos);
+    EXPECT_EQ(ContentHits(root, "Plainword"), Names{"plain.txt"});
+    EXPECT_TRUE(ContentHits(root, "Docxword").empty());
+
+    // A worker that crashes on every document: each is counted and named, the
+    // scan completes.
+    fs::remove_all(root / "missing");
+    WriteFile(tmp.Path() / "crash.sh", "#!/bin/sh\nkill -SEGV $$\n");
+    fs::permissions(tmp.Path() / "crash.sh", fs::perms::owner_all);
+    TScanOptions crashing;
+    crashing.documentWorker = (tmp.Path() / "crash.sh").string();
+    scanned = Scan(src, root / "crashing", crashing);
+    EXPECT_EQ(scanned.totals.documentFailures, 8u);
+    EXPECT_EQ(scanned.warnings.size(), 8u);
+    EXPECT_EQ(ContentHits(root, "Plainword"), Names{"plain.txt"});
+}
