@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "AcceptorService.h"
 #include "QueuedGatewayHost.h"
 #include "query/ProblemLog.h"
 #include "shell/ConsoleLoop.h"
 #include "shell/EventLog.h"
+#include "shell/GatewayCommandLine.h"
 #include "shell/GatewaySettings.h"
 #include "shell/IpAllowList.h"
 #include "shell/MainThreadQueue.h"
@@ -22,7 +26,24 @@ int main(int argc, char** argv) {
     // Request threads are short-lived and many: without a cap glibc gives them arenas
     // of their own, which roughly doubles the peak memory under load.
     mallopt(M_ARENA_MAX, 2);
-    const bool headless = HasMinimizeParameter(argc, argv) || !::isatty(0) || !::isatty(1);
+    const TGatewayCommandLine commandLine =
+        ParseGatewayCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "httpgate";
+    switch (commandLine.command) {
+        case TGatewayCommand::Help:
+            std::fputs(GatewayHelpText(program).c_str(), stdout);
+            return 0;
+        case TGatewayCommand::Version:
+            std::printf("httpgate %s\n", std::string(kGatewayVersion).c_str());
+            return 0;
+        case TGatewayCommand::UsageError:
+            std::fprintf(stderr, "%s: unknown argument '%s'\nTry '%s --help'.\n", program.c_str(),
+                         commandLine.badArgument.c_str(), program.c_str());
+            return 2;
+        case TGatewayCommand::Run:
+            break;
+    }
+    const bool headless = commandLine.minimize || !::isatty(0) || !::isatty(1);
 
     TGatewaySettings& settings = GatewaySettings();
     TMainThreadQueue queue;
