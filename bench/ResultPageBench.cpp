@@ -114,7 +114,7 @@ void BM_WholePage(benchmark::State& state) {
         finder.MaxListed = kMaxListed;
         finder.BoldContent = 1;
         finder.Prepare();
-        const std::string page = finder.BuildResultPage();
+        const std::string page = finder.BuildResultPage().Text();
         finder.ReleaseSearch();
         if (page.empty()) state.SkipWithError("no page (template missing?)");
         bytes = page.size();
@@ -175,7 +175,7 @@ void BM_SearchAndFill(benchmark::State& state) {
             return extract;
         };
         const TResultPage page = FillResultPage(pageTemplate, hits, input);
-        benchmark::DoNotOptimize(page.text.data());
+        benchmark::DoNotOptimize(page.text.Text().data());
         const Clock::time_point filled = Clock::now();
         searchCpuMs.push_back(cpuSearched - cpuStart);
         fillCpuMs.push_back(threadCpuMs() - cpuSearched);

@@ -8,12 +8,6 @@ namespace {
 
 // One byte past the end of the first occurrence of `name` (past the closing
 // quote of name="querytext"), or the end of the text when the name ends it.
-void insertAfterName(std::string& text, std::string_view name, std::string_view insertion) {
-    const std::size_t found = text.find(name);
-    if (found == std::string::npos) return;
-    text.insert(std::min(found + name.size() + 1, text.size()), insertion);
-}
-
 void insertAfterName(TFillText& page, std::string_view name, std::string_view insertion) {
     const std::size_t found = page.Find(name);
     if (found == std::string::npos) return;
@@ -24,23 +18,20 @@ std::string valueAttribute(std::string_view value) {
     return " value=\"" + HtmlEscape(value) + "\" ";
 }
 
-template <typename Text>
-void insertFormValues(Text& text, const TSearchForm& form) {
-    if (!form.querytext.empty()) insertAfterName(text, "querytext", valueAttribute(form.querytext));
-    if (!form.extension.empty()) insertAfterName(text, "extension", valueAttribute(form.extension));
-    constexpr std::string_view kChecked = " checked ";
-    if (form.casesensitive) insertAfterName(text, "casesensitive", kChecked);
-    if (form.searchdir) insertAfterName(text, "searchdir", kChecked);
-    if (form.searchfilename) insertAfterName(text, "searchfilename", kChecked);
-    if (form.searchfilecontent) insertAfterName(text, "searchfilecontent", kChecked);
-}
-
 }  // namespace
 
-void InsertFormValues(std::string& text, const TSearchForm& form) {
-    insertFormValues(text, form);
+void InsertFormValues(TFillText& page, const TSearchForm& form) {
+    if (!form.querytext.empty()) insertAfterName(page, "querytext", valueAttribute(form.querytext));
+    if (!form.extension.empty()) insertAfterName(page, "extension", valueAttribute(form.extension));
+    constexpr std::string_view kChecked = " checked ";
+    if (form.casesensitive) insertAfterName(page, "casesensitive", kChecked);
+    if (form.searchdir) insertAfterName(page, "searchdir", kChecked);
+    if (form.searchfilename) insertAfterName(page, "searchfilename", kChecked);
+    if (form.searchfilecontent) insertAfterName(page, "searchfilecontent", kChecked);
 }
 
-void InsertFormValues(TFillText& page, const TSearchForm& form) {
-    insertFormValues(page, form);
+void InsertFormValues(std::string& text, const TSearchForm& form) {
+    TFillText page(std::move(text));
+    InsertFormValues(page, form);
+    text = page.Text();
 }

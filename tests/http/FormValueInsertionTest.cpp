@@ -53,16 +53,16 @@ TEST(FormValueInsertion, Cases) {
     }
 }
 
-TEST(FormValueInsertion, LaterStepsSeeEarlierInsertions) {
-    // The query text names the checkbox: its inserted value is the first occurrence.
+TEST(FormValueInsertion, LaterStepsNeverSearchEarlierInsertions) {
+    // The query text names the checkbox: the page's own name still takes the mark.
     TSearchForm form;
     form.querytext = "casesensitive";
     form.casesensitive = true;
     std::string page = "<input name=\"querytext\"><input name=\"casesensitive\">";
     InsertFormValues(page, form);
     EXPECT_EQ(page,
-              "<input name=\"querytext\" value=\"casesensitive\" checked  >"
-              "<input name=\"casesensitive\">");
+              "<input name=\"querytext\" value=\"casesensitive\" >"
+              "<input name=\"casesensitive\" checked >");
 }
 
 }  // namespace
