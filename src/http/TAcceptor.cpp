@@ -335,23 +335,20 @@ void TAcceptor::acceptConnections() {
                 otherPool_.Post([this, handle, address] { deny(handle, address); });
                 continue;
             }
-            const std::uint64_t key = kFirstParkedKey + nextKey_++;
             const Clock::time_point deadline = Clock::now() + requestOptions_.requestTimeout;
-            parked_.emplace(
-                key, TParked{handle, address, TRequestCollector(requestOptions_.limits.maxBytes),
-                             deadline, key, false});
-            deadlines_.emplace(deadline, key);
-            readParked(key);
+            TParked parked{.handle = handle,
+                           .address = address,
+                           .collector = TRequestCollector(requestOptions_.limits.maxBytes),
+                           .deadline = deadline};
+            // Most requests are there at once: no bookkeeping for them.
+            if (!receive(parked)) park(std::move(parked));
         } catch (const std::exception& e) {
             host_.ConsoleLog(std::string("Acceptor: Can't start request: ") + e.what());
         }
     }
 }
 
-void TAcceptor::readParked(std::uint64_t key) {
-    const auto found = parked_.find(key);
-    if (found == parked_.end()) return;
-    TParked& parked = found->second;
+bool TAcceptor::receive(TParked& parked) {
     char chunk[kReceiveChunk];
     for (;;) {
         const ssize_t got = ::recv(parked.handle, chunk, sizeof chunk, 0);
@@ -359,37 +356,51 @@ void TAcceptor::readParked(std::uint64_t key) {
             const TRequestExtentState state =
                 parked.collector.Add(std::string_view(chunk, static_cast<std::size_t>(got)));
             if (state == TRequestExtentState::Complete) {
-                handOver(found, TReadStatus::Complete, 0, false);
-                return;
+                handOver(parked, TReadStatus::Complete, 0, false);
+                return true;
             }
             if (state == TRequestExtentState::TooLarge) {
-                handOver(found, TReadStatus::TooLarge, 0, false);
-                return;
+                handOver(parked, TReadStatus::TooLarge, 0, false);
+                return true;
             }
             continue;
         }
         if (got == 0) {
-            handOver(found, TReadStatus::Complete, 0, true);
-            return;
+            handOver(parked, TReadStatus::Complete, 0, true);
+            return true;
         }
         const int error = errno;
         if (error == EINTR) continue;
-        if (error != EAGAIN && error != EWOULDBLOCK) {
-            handOver(found, TReadStatus::Failed, error, false);
-            return;
-        }
-        if (!parked.polled) {
-            epoll_event event{};
-            event.events = EPOLLIN | EPOLLRDHUP;
-            event.data.u64 = key;
-            if (::epoll_ctl(poller_, EPOLL_CTL_ADD, parked.handle, &event) != 0) {
-                handOver(found, TReadStatus::Failed, errno, false);
-                return;
-            }
-            parked.polled = true;
-        }
+        if (error == EAGAIN || error == EWOULDBLOCK) return false;
+        handOver(parked, TReadStatus::Failed, error, false);
+        return true;
+    }
+}
+
+void TAcceptor::park(TParked parked) {
+    parked.key = kFirstParkedKey + nextKey_++;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.u64 = parked.key;
+    if (::epoll_ctl(poller_, EPOLL_CTL_ADD, parked.handle, &event) != 0) {
+        handOver(parked, TReadStatus::Failed, errno, false);
         return;
     }
+    parked.polled = true;
+    deadlines_.emplace(parked.deadline, parked.key);
+    const std::uint64_t key = parked.key;
+    parked_.emplace(key, std::move(parked));
+}
+
+void TAcceptor::readParked(std::uint64_t key) {
+    const auto found = parked_.find(key);
+    if (found == parked_.end()) return;
+    if (receive(found->second)) unpark(found);
+}
+
+void TAcceptor::unpark(std::unordered_map<std::uint64_t, TParked>::iterator found) {
+    deadlines_.erase({found->second.deadline, found->second.key});
+    parked_.erase(found);
 }
 
 void TAcceptor::expireParked() {
@@ -400,15 +411,12 @@ void TAcceptor::expireParked() {
             deadlines_.erase(deadlines_.begin());
             continue;
         }
-        handOver(found, TReadStatus::TimedOut, EAGAIN, false);
+        handOver(found->second, TReadStatus::TimedOut, EAGAIN, false);
+        unpark(found);
     }
 }
 
-void TAcceptor::handOver(std::unordered_map<std::uint64_t, TParked>::iterator found,
-                         TReadStatus status, int error, bool clientEnded) {
-    TParked parked = std::move(found->second);
-    parked_.erase(found);
-    deadlines_.erase({parked.deadline, parked.key});
+void TAcceptor::handOver(TParked& parked, TReadStatus status, int error, bool clientEnded) {
     if (parked.polled) ::epoll_ctl(poller_, EPOLL_CTL_DEL, parked.handle, nullptr);
     TReadResult read;
     read.status = status;

@@ -85,7 +85,7 @@ class TAcceptor : private TConnectionWatch {
         std::string address;
         TRequestCollector collector;
         std::chrono::steady_clock::time_point deadline;
-        std::uint64_t key;
+        std::uint64_t key = 0;
         bool polled = false;  // registered with the poller
     };
 
@@ -97,12 +97,16 @@ class TAcceptor : private TConnectionWatch {
     void acceptConnections();
     void pauseAccepting();
     void resumeAccepting();
-    // Reads what the parked connection `key` has sent.
+    // Receives what the client has sent, without waiting. True when the request
+    // is settled (complete, too large, ended or failed) and handed over.
+    bool receive(TParked& parked);
+    // Waits on the poller for more of the request.
+    void park(TParked parked);
     void readParked(std::uint64_t key);
+    void unpark(std::unordered_map<std::uint64_t, TParked>::iterator parked);
     void expireParked();
     // Hands the connection to a request thread with what became of its request.
-    void handOver(std::unordered_map<std::uint64_t, TParked>::iterator parked, TReadStatus status,
-                  int error, bool clientEnded);
+    void handOver(TParked& parked, TReadStatus status, int error, bool clientEnded);
     void serve(int handle, std::string address, TReadResult read);
     void deny(int handle, const std::string& address);
     void released(const std::string& address);
