@@ -63,6 +63,20 @@ TEST(CatalogueSearch, PrintsHitLinesThenASummary) {
     EXPECT_TRUE(none.out.starts_with("0 hits, 0 candidates, ")) << none.out;
 }
 
+TEST(CatalogueSearch, SaysWhichIndexCouldNotBeRead) {
+    TTempDir tmp("gate-catalogue-search");
+    const std::string root = tmp.File("root");
+    ASSERT_EQ(RunProcess({kTool, "synth", "--indexes", "1", "--documents", "10", root}).exitCode,
+              0);
+    const std::string table = root + "/synth-0001/KW_FAN.IDY";
+    ASSERT_EQ(std::remove(table.c_str()), 0);
+    const ProcessResult damaged = RunProcess({kTool, "search", root, "anything"});
+    EXPECT_EQ(damaged.exitCode, 0);
+    EXPECT_TRUE(damaged.out.starts_with("0 hits, 0 candidates, ")) << damaged.out;
+    EXPECT_EQ(damaged.err, "Search: Can't read index " + root +
+                               "/synth-0001/: No such file or directory: KW_FAN.IDY\n");
+}
+
 TEST(CatalogueSearch, RejectsBadOptions) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"search"},
