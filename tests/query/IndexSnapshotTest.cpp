@@ -152,6 +152,45 @@ TEST(IndexSnapshot, DirectoryNamesThatReadAlikeInHitsGiveNoExtract) {
     }
 }
 
+TEST(IndexSnapshot, FilesComeFromTheDirectoryAsOpenedAndBeyondTheHeldOnesItsIdentityCounts) {
+    TTempDir tmp("snapshot");
+    std::vector<std::shared_ptr<TIndexSnapshot>> snapshots;
+    THitIndexes indexes;
+    const std::size_t count = THitIndexes::kMaxHeld + 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path dir = tmp.Path() / ("d" + std::to_string(i));
+        fs::create_directory(dir);
+        WriteFile(dir / "INDEX.IDX", "old");
+        snapshots.push_back(std::make_shared<TIndexSnapshot>(dir.string()));
+        indexes.Add(dir.filename(), snapshots.back());
+    }
+    const fs::path first = tmp.Path() / "d0";
+    const fs::path last = tmp.Path() / ("d" + std::to_string(count - 1));
+    snapshots.front()->OpenFiles({"INDEX.IDX", "KW_FAN.IDX"});
+    EXPECT_TRUE(snapshots.front()->Incomplete());
+    for (const fs::path& dir : {first, last}) {
+        fs::rename(dir, tmp.Path() / ("." + dir.filename().string()));
+        fs::create_directory(dir);
+        WriteFile(dir / "INDEX.IDX", "new");
+    }
+    // Kept at OpenFiles or opened now, either way from the directory as opened.
+    for (const std::shared_ptr<const TIndexSnapshot>& snapshot :
+         {std::shared_ptr<const TIndexSnapshot>(snapshots.front()), indexes.Find("d0")}) {
+        ASSERT_TRUE(snapshot);
+        EXPECT_FALSE(snapshot->IsCurrent());
+        const TIndexFileOpen info = snapshot->Open("INDEX.IDX");
+        ASSERT_TRUE(info.file);
+        EXPECT_EQ(info.file->ReadAll(100), "old");
+    }
+    // Remembered by path and identity only: a directory put in its place is not it.
+    snapshots.clear();
+    EXPECT_EQ(indexes.Find("d" + std::to_string(count - 1)), nullptr);
+    const auto unchanged = indexes.Find("d" + std::to_string(count - 2));
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->Open("INDEX.IDX").file->ReadAll(100), "old");
+    EXPECT_EQ(indexes.Find("d" + std::to_string(count)), nullptr);
+}
+
 TEST(IndexSnapshot, SearchesRacingRepeatedSwapsNeverMixTwoVersions) {
     TRoot root;
     std::atomic<bool> stop = false;
