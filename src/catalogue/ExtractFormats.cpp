@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
+
+#include "catalogue/ScanText.h"
 
 namespace {
 
@@ -55,4 +58,24 @@ std::uint64_t DocumentSizeCap(EDocumentFormat format) {
 
 std::string_view DocumentExtensionList() {
     return kExtensionList;
+}
+
+std::string ContentExtensionList() {
+    const std::string text = TextExtensionList();
+    std::vector<std::string_view> all;
+    for (std::string_view list : {std::string_view(text), kExtensionList}) {
+        while (!list.empty()) {
+            const std::size_t end = list.find(';');
+            all.push_back(list.substr(0, end));
+            list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        }
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    std::string joined;
+    for (std::string_view e : all) {
+        joined += e;
+        joined += ';';
+    }
+    return joined;
 }

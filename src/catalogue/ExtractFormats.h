@@ -3,6 +3,7 @@
 // process (ExtractorProcess.h), and the largest file of each that is read.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 enum class EDocumentFormat : std::uint8_t {
@@ -24,3 +25,7 @@ std::uint64_t DocumentSizeCap(EDocumentFormat format);
 
 // The extensions DocumentFormatOf knows, in byte order, each followed by ";".
 std::string_view DocumentExtensionList();
+
+// The extensions whose files' content a scan reads: the document formats' and
+// TextExtensionList's, in byte order, each followed by ";" (INDEX.IDX's Extensions).
+std::string ContentExtensionList();

@@ -327,7 +327,7 @@ TIndexInfo initialInfo(const TScanOptions& options, const std::string& root) {
     info.MaxWordsCount = static_cast<std::int32_t>(options.maxWords);
     info.AddAllFiles = 1;
     info.ComressedIndex = 1;
-    if (options.content) setExtensions(info, TextExtensionList());
+    if (options.content) setExtensions(info, ContentExtensionList());
     struct statvfs volume {};
     if (::statvfs(root.c_str(), &volume) == 0) {
         info.VolumeSize = kibibytes(std::uint64_t{volume.f_blocks} * volume.f_frsize);
