@@ -59,8 +59,8 @@ class TAcceptor : private TConnectionWatch {
     TAcceptor(const TGatewaySettings& settings, TGatewayHost& host, TResultPageBuilder buildPage,
               std::size_t maxConnections = kDefaultMaxConnections,
               TRequestOptions requestOptions = {}, TAcceptorShared shared = {});
-    // Stops (when still running) and waits until every connection of this acceptor
-    // has been served.
+    // Stops (when still running), closes the connections whose request is still
+    // being read, and waits for the requests being served.
     ~TAcceptor();
     TAcceptor(const TAcceptor&) = delete;
     TAcceptor& operator=(const TAcceptor&) = delete;
