@@ -153,16 +153,20 @@ constexpr const char* kVocabulary[] = {
 constexpr std::string_view kNeutral = "\x01Z\x02";
 
 // The template filled from hits, query, links, extracts and notice that all
-// carry `word`, with the search form's values inserted.
+// carry `word`, with the search form's values inserted. The word never starts or
+// ends an inserted text: the hidden field may go in one byte before a template
+// word and a form value one byte after one, inside the text inserted there.
 std::string filledWith(const std::string& pageTemplate, const std::string& word,
                        const std::uint8_t* data) {
+    const std::string padded = "(" + word + ")";
     THitList hits;
     // Paths short enough never to be abbreviated, ordered by their first digit.
-    hits.Add("00001C:\\1 " + word + "|1|" + word + "|" + word + "|" + word + "|1|1|F|d|CD|");
+    hits.Add("00001C:\\1 " + padded + "|1|" + padded + "|" + padded + "|" + padded +
+             "|1|1|F|d|CD|");
     hits.Add("00100C:\\2\\" + word + ".txt|100|d|12|n|2|1|F|d|CD|");
-    hits.Add("00101C:\\3" + word + "|101|d|x|n|3|1|F|d|CD|");
-    hits.Add("00200C:\\4|" + word + "|d|1|n|4|1|F|d|CD|");
-    const std::string query = "q " + word;
+    hits.Add("00101C:\\3" + padded + "|101|d|x|n|3|1|F|d|CD|");
+    hits.Add("00200C:\\4|" + padded + "|d|1|n|4|1|F|d|CD|");
+    const std::string query = "q " + padded;
     TResultPageInput input;
     input.queryText = query;
     input.startItem = static_cast<std::int8_t>(data[1]) % 5;
@@ -175,12 +179,12 @@ std::string filledWith(const std::string& pageTemplate, const std::string& word,
     input.pageUrl = [&query](std::int64_t start) {
         return "Result.html?querytext=" + query + "&startitem=" + std::to_string(start);
     };
-    input.extract = [&word](const THitFields&) { return "x " + word; };
-    if (data[3] & 1) input.notice = "n " + word;
+    input.extract = [&padded](const THitFields&) { return "x " + padded; };
+    if (data[3] & 1) input.notice = "n " + padded;
     TFillText page = FillResultPage(pageTemplate, hits, input).text;
     TSearchForm form;
     form.querytext = query;
-    form.extension = word;
+    form.extension = padded;
     form.casesensitive = form.searchdir = form.searchfilename = form.searchfilecontent = true;
     InsertFormValues(page, form);
     return page.Text();
