@@ -73,3 +73,10 @@ void TConnection::FinishSending(std::size_t maxBytes, std::chrono::milliseconds 
         drained += static_cast<std::size_t>(got);
     }
 }
+
+int TConnection::EndSendingAndRelease() {
+    ::shutdown(handle_, SHUT_WR);
+    const int handle = handle_;
+    handle_ = -1;
+    return handle;
+}

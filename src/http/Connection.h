@@ -38,6 +38,8 @@ class TConnection {
     // unread input would reset the connection and could lose the answer before
     // the client reads it.
     void FinishSending(std::size_t maxBytes, std::chrono::milliseconds timeout);
+    // Ends the sending side and gives up the socket, which the caller closes.
+    int EndSendingAndRelease();
 
   private:
     int handle_;

@@ -31,6 +31,7 @@ constexpr std::uint64_t kListenKey = 0;
 constexpr std::uint64_t kWakeKey = 1;
 constexpr std::uint64_t kFirstParkedKey = 16;
 constexpr std::uint64_t kWatchBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kLingerBit = std::uint64_t{1} << 62;
 
 // Connections accepted in a row before the poller looks at the others.
 constexpr int kAcceptBurst = 64;
@@ -213,6 +214,9 @@ void TAcceptor::poll() {
             } else if (key == kWakeKey) {
                 eventfd_t value;
                 ::eventfd_read(wakeHandle_, &value);
+                startLingering();
+            } else if ((key & kLingerBit) != 0) {
+                readLingering(key);
             } else if ((key & kWatchBit) != 0) {
                 const std::lock_guard lock(watchMutex_);
                 const auto found = watches_.find(key);
@@ -231,9 +235,15 @@ void TAcceptor::poll() {
                     released(first->second.address);
                     parked_.erase(first);
                 }
+                while (!lingering_.empty()) endLingering(lingering_.begin()->first);
                 deadlines_.clear();
             }
-            if (parked_.empty() && searchPool_.Busy() == 0 && otherPool_.Busy() == 0) break;
+            if (parked_.empty() && lingering_.empty() && searchPool_.Busy() == 0 &&
+                otherPool_.Busy() == 0) {
+                // A request that ended just now may have left its connection to drain.
+                startLingering();
+                if (lingering_.empty()) break;
+            }
         } else if (!accepting_ && Clock::now() >= resumeAt_ && connections_->Running() < cap_) {
             resumeAccepting();
         }
@@ -406,9 +416,11 @@ void TAcceptor::unpark(std::unordered_map<std::uint64_t, TParked>::iterator foun
 void TAcceptor::expireParked() {
     const Clock::time_point now = Clock::now();
     while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
-        const auto found = parked_.find(deadlines_.begin()->second);
+        const std::uint64_t key = deadlines_.begin()->second;
+        const auto found = parked_.find(key);
         if (found == parked_.end()) {
             deadlines_.erase(deadlines_.begin());
+            if (lingering_.count(key) != 0) endLingering(key);
             continue;
         }
         handOver(found->second, TReadStatus::TimedOut, EAGAIN, false);
@@ -444,18 +456,94 @@ void TAcceptor::serve(int handle, std::string address, TReadResult read) {
     try {
         THTTPRequest request(handle, address, snapshot_, host_, buildPage_, requestOptions_,
                              snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
+        request.LeaveDrainToCaller();
         request.Run(read);
+        const int lingering = request.TakeConnectionToDrain();
+        if (lingering >= 0) {
+            lingerLater(lingering, address);
+            return;
+        }
     } catch (...) {
         // Run never throws; a failed construction has closed the socket.
     }
     released(address);
 }
 
+void TAcceptor::lingerLater(int handle, const std::string& address) {
+    try {
+        const std::lock_guard lock(lingerMutex_);
+        lingerQueue_.emplace_back(handle, address);
+    } catch (...) {
+        ::close(handle);
+        released(address);
+        return;
+    }
+    wake();
+}
+
+void TAcceptor::startLingering() {
+    std::vector<std::pair<int, std::string>> queued;
+    {
+        const std::lock_guard lock(lingerMutex_);
+        queued.swap(lingerQueue_);
+    }
+    for (auto& [handle, address] : queued) {
+        const std::uint64_t key = kLingerBit | nextKey_++;
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.u64 = key;
+        if (::epoll_ctl(poller_, EPOLL_CTL_ADD, handle, &event) != 0) {
+            ::close(handle);
+            released(address);
+            continue;
+        }
+        const Clock::time_point deadline = Clock::now() + requestOptions_.drainTimeout;
+        lingering_.emplace(key, TLingering{handle, std::move(address), deadline});
+        deadlines_.emplace(deadline, key);
+        readLingering(key);
+    }
+}
+
+void TAcceptor::readLingering(std::uint64_t key) {
+    const auto found = lingering_.find(key);
+    if (found == lingering_.end()) return;
+    char chunk[kReceiveChunk];
+    for (;;) {
+        const ssize_t got = ::recv(found->second.handle, chunk, sizeof chunk, 0);
+        if (got > 0) {
+            found->second.drained += static_cast<std::size_t>(got);
+            if (found->second.drained < requestOptions_.drainBytes) continue;
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        endLingering(key);
+        return;
+    }
+}
+
+void TAcceptor::endLingering(std::uint64_t key) {
+    const auto found = lingering_.find(key);
+    if (found == lingering_.end()) return;
+    deadlines_.erase({found->second.deadline, key});
+    ::epoll_ctl(poller_, EPOLL_CTL_DEL, found->second.handle, nullptr);
+    ::close(found->second.handle);
+    released(found->second.address);
+    lingering_.erase(found);
+}
+
 void TAcceptor::deny(int handle, const std::string& address) {
     try {
         THTTPRequest request(handle, address, snapshot_, host_, buildPage_, requestOptions_,
                              snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
+        request.LeaveDrainToCaller();
         request.Deny();
+        const int lingering = request.TakeConnectionToDrain();
+        if (lingering >= 0) {
+            lingerLater(lingering, address);
+            return;
+        }
     } catch (...) {
     }
     released(address);

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "http/ConnectionCount.h"
 #include "http/ConnectionWatch.h"
@@ -108,6 +109,12 @@ class TAcceptor : private TConnectionWatch {
     // Hands the connection to a request thread with what became of its request.
     void handOver(TParked& parked, TReadStatus status, int error, bool clientEnded);
     void serve(int handle, std::string address, TReadResult read);
+    // Reads and drops what a client still sends after its answer, on the poller,
+    // until it closes, drainBytes arrived or drainTimeout passed; then the close.
+    void lingerLater(int handle, const std::string& address);
+    void startLingering();
+    void readLingering(std::uint64_t key);
+    void endLingering(std::uint64_t key);
     void deny(int handle, const std::string& address);
     void released(const std::string& address);
     void closeListeningSocket();
@@ -153,6 +160,17 @@ class TAcceptor : private TConnectionWatch {
     bool accepting_ = true;
     std::uint64_t capWake_ = 0;                         // the count's wake while paused at the cap
     std::chrono::steady_clock::time_point resumeAt_{};  // after a resource shortage
+
+    struct TLingering {
+        int handle;
+        std::string address;
+        std::chrono::steady_clock::time_point deadline;
+        std::size_t drained = 0;
+    };
+    // Handed over by request threads, taken up by the listening thread.
+    std::mutex lingerMutex_;
+    std::vector<std::pair<int, std::string>> lingerQueue_;
+    std::unordered_map<std::uint64_t, TLingering> lingering_;
 
     std::mutex watchMutex_;
     // Key: the connection and its flag.

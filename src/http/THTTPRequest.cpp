@@ -82,9 +82,15 @@ void THTTPRequest::Deny() {
 }
 
 void THTTPRequest::finish() {
-    if (drainBeforeClose_ || connection_.HasPendingInput()) {
+    needsDrain_ = drainBeforeClose_ || connection_.HasPendingInput();
+    if (needsDrain_ && !drainLater_) {
         connection_.FinishSending(options_.drainBytes, options_.drainTimeout);
     }
+}
+
+int THTTPRequest::TakeConnectionToDrain() {
+    if (!needsDrain_ || !drainLater_) return -1;
+    return connection_.EndSendingAndRelease();
 }
 
 void THTTPRequest::findPeerName() {

@@ -47,6 +47,14 @@ class THTTPRequest {
     // page, with nothing read; then the close.
     void Deny();
 
+    // Called before Run or Deny: what the client still sends after its answer is
+    // not read here (see TakeConnectionToDrain).
+    void LeaveDrainToCaller() { drainLater_ = true; }
+    // After Run or Deny: when the client's unread bytes must be read before the
+    // close (closing with them would reset the connection and could lose the
+    // answer), ends the sending side and hands the socket over; -1 otherwise.
+    int TakeConnectionToDrain();
+
   private:
     void serve(const TReadResult& read);
     void findPeerName();
@@ -75,4 +83,6 @@ class THTTPRequest {
     std::string peerAddress_;
     TSearchForm form_;
     bool drainBeforeClose_ = false;
+    bool drainLater_ = false;
+    bool needsDrain_ = false;
 };
