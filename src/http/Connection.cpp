@@ -28,10 +28,19 @@ void TConnection::SetSendTimeout(std::chrono::milliseconds timeout) {
 }
 
 bool TConnection::Send(std::string_view bytes) {
+    if (!unsent_.empty()) {
+        unsent_.append(bytes);
+        return true;
+    }
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(handle_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(handle_, bytes.data(), bytes.size(),
+                                    MSG_NOSIGNAL | (keepUnsent_ ? MSG_DONTWAIT : 0));
         if (sent < 0) {
             if (errno == EINTR) continue;
+            if (keepUnsent_ && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                unsent_.assign(bytes);
+                return true;
+            }
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -74,8 +83,7 @@ void TConnection::FinishSending(std::size_t maxBytes, std::chrono::milliseconds 
     }
 }
 
-int TConnection::EndSendingAndRelease() {
-    ::shutdown(handle_, SHUT_WR);
+int TConnection::Release() {
     const int handle = handle_;
     handle_ = -1;
     return handle;

@@ -38,9 +38,15 @@ class TConnection {
     // unread input would reset the connection and could lose the answer before
     // the client reads it.
     void FinishSending(std::size_t maxBytes, std::chrono::milliseconds timeout);
-    // Ends the sending side and gives up the socket, which the caller closes.
-    int EndSendingAndRelease();
+    // From now on, what the socket cannot take at once is kept (TakeUnsent)
+    // instead of waited for; the socket stays non-blocking.
+    void KeepUnsent() { keepUnsent_ = true; }
+    std::string TakeUnsent() { return std::move(unsent_); }
+    // Gives up the socket as it is, which the caller closes.
+    int Release();
 
   private:
     int handle_;
+    bool keepUnsent_ = false;
+    std::string unsent_;
 };

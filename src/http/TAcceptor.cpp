@@ -216,7 +216,7 @@ void TAcceptor::poll() {
                 ::eventfd_read(wakeHandle_, &value);
                 startLingering();
             } else if ((key & kLingerBit) != 0) {
-                readLingering(key);
+                serveLingering(key);
             } else if ((key & kWatchBit) != 0) {
                 const std::lock_guard lock(watchMutex_);
                 const auto found = watches_.find(key);
@@ -456,11 +456,11 @@ void TAcceptor::serve(int handle, std::string address, TReadResult read) {
     try {
         THTTPRequest request(handle, address, snapshot_, host_, buildPage_, requestOptions_,
                              snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
-        request.LeaveDrainToCaller();
+        request.LeaveSlowClientsToCaller();
         request.Run(read);
-        const int lingering = request.TakeConnectionToDrain();
-        if (lingering >= 0) {
-            lingerLater(lingering, address);
+        THTTPRequest::TLeftover leftover = request.TakeLeftover();
+        if (leftover.handle >= 0) {
+            lingerLater(leftover.handle, address, std::move(leftover.unsent));
             return;
         }
     } catch (...) {
@@ -469,10 +469,10 @@ void TAcceptor::serve(int handle, std::string address, TReadResult read) {
     released(address);
 }
 
-void TAcceptor::lingerLater(int handle, const std::string& address) {
+void TAcceptor::lingerLater(int handle, const std::string& address, std::string unsent) {
     try {
         const std::lock_guard lock(lingerMutex_);
-        lingerQueue_.emplace_back(handle, address);
+        lingerQueue_.push_back(TLingering{handle, address, {}, std::move(unsent)});
     } catch (...) {
         ::close(handle);
         released(address);
@@ -482,37 +482,67 @@ void TAcceptor::lingerLater(int handle, const std::string& address) {
 }
 
 void TAcceptor::startLingering() {
-    std::vector<std::pair<int, std::string>> queued;
+    std::vector<TLingering> queued;
     {
         const std::lock_guard lock(lingerMutex_);
         queued.swap(lingerQueue_);
     }
-    for (auto& [handle, address] : queued) {
+    for (TLingering& lingering : queued) {
         const std::uint64_t key = kLingerBit | nextKey_++;
+        const bool sending = !lingering.unsent.empty();
+        if (!sending) ::shutdown(lingering.handle, SHUT_WR);
         epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP;
+        event.events = (sending ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP;
         event.data.u64 = key;
-        if (::epoll_ctl(poller_, EPOLL_CTL_ADD, handle, &event) != 0) {
-            ::close(handle);
-            released(address);
+        if (::epoll_ctl(poller_, EPOLL_CTL_ADD, lingering.handle, &event) != 0) {
+            ::close(lingering.handle);
+            released(lingering.address);
             continue;
         }
-        const Clock::time_point deadline = Clock::now() + requestOptions_.drainTimeout;
-        lingering_.emplace(key, TLingering{handle, std::move(address), deadline});
-        deadlines_.emplace(deadline, key);
-        readLingering(key);
+        lingering.deadline =
+            Clock::now() + (sending ? requestOptions_.sendTimeout : requestOptions_.drainTimeout);
+        deadlines_.emplace(lingering.deadline, key);
+        lingering_.emplace(key, std::move(lingering));
+        serveLingering(key);
     }
 }
 
-void TAcceptor::readLingering(std::uint64_t key) {
+void TAcceptor::serveLingering(std::uint64_t key) {
     const auto found = lingering_.find(key);
     if (found == lingering_.end()) return;
+    TLingering& lingering = found->second;
+    if (lingering.sent < lingering.unsent.size()) {
+        for (;;) {
+            const ssize_t sent =
+                ::send(lingering.handle, lingering.unsent.data() + lingering.sent,
+                       lingering.unsent.size() - lingering.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (sent < 0) {
+                endLingering(key);
+                return;
+            }
+            lingering.sent += static_cast<std::size_t>(sent);
+            if (lingering.sent == lingering.unsent.size()) break;
+        }
+        // All sent: read what the client still sends until it closes.
+        lingering.unsent.clear();
+        lingering.unsent.shrink_to_fit();
+        ::shutdown(lingering.handle, SHUT_WR);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.u64 = key;
+        ::epoll_ctl(poller_, EPOLL_CTL_MOD, lingering.handle, &event);
+        deadlines_.erase({lingering.deadline, key});
+        lingering.deadline = Clock::now() + requestOptions_.drainTimeout;
+        deadlines_.emplace(lingering.deadline, key);
+    }
     char chunk[kReceiveChunk];
     for (;;) {
-        const ssize_t got = ::recv(found->second.handle, chunk, sizeof chunk, 0);
+        const ssize_t got = ::recv(lingering.handle, chunk, sizeof chunk, 0);
         if (got > 0) {
-            found->second.drained += static_cast<std::size_t>(got);
-            if (found->second.drained < requestOptions_.drainBytes) continue;
+            lingering.drained += static_cast<std::size_t>(got);
+            if (lingering.drained < requestOptions_.drainBytes) continue;
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -537,11 +567,11 @@ void TAcceptor::deny(int handle, const std::string& address) {
     try {
         THTTPRequest request(handle, address, snapshot_, host_, buildPage_, requestOptions_,
                              snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
-        request.LeaveDrainToCaller();
+        request.LeaveSlowClientsToCaller();
         request.Deny();
-        const int lingering = request.TakeConnectionToDrain();
-        if (lingering >= 0) {
-            lingerLater(lingering, address);
+        THTTPRequest::TLeftover leftover = request.TakeLeftover();
+        if (leftover.handle >= 0) {
+            lingerLater(leftover.handle, address, std::move(leftover.unsent));
             return;
         }
     } catch (...) {

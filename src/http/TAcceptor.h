@@ -109,11 +109,12 @@ class TAcceptor : private TConnectionWatch {
     // Hands the connection to a request thread with what became of its request.
     void handOver(TParked& parked, TReadStatus status, int error, bool clientEnded);
     void serve(int handle, std::string address, TReadResult read);
-    // Reads and drops what a client still sends after its answer, on the poller,
-    // until it closes, drainBytes arrived or drainTimeout passed; then the close.
-    void lingerLater(int handle, const std::string& address);
+    // The rest of an answer a client does not take at once, and then what it
+    // still sends (read and dropped until it closes, drainBytes arrived or
+    // drainTimeout passed), on the poller; then the close.
+    void lingerLater(int handle, const std::string& address, std::string unsent);
     void startLingering();
-    void readLingering(std::uint64_t key);
+    void serveLingering(std::uint64_t key);
     void endLingering(std::uint64_t key);
     void deny(int handle, const std::string& address);
     void released(const std::string& address);
@@ -165,11 +166,13 @@ class TAcceptor : private TConnectionWatch {
         int handle;
         std::string address;
         std::chrono::steady_clock::time_point deadline;
+        std::string unsent;
+        std::size_t sent = 0;
         std::size_t drained = 0;
     };
     // Handed over by request threads, taken up by the listening thread.
     std::mutex lingerMutex_;
-    std::vector<std::pair<int, std::string>> lingerQueue_;
+    std::vector<TLingering> lingerQueue_;
     std::unordered_map<std::uint64_t, TLingering> lingering_;
 
     std::mutex watchMutex_;

@@ -53,7 +53,7 @@ THTTPRequest::THTTPRequest(int handle, std::string peerAddress,
 
 void THTTPRequest::Run(const TReadResult& read) {
     try {
-        connection_.SetBlocking();
+        if (!drainLater_) connection_.SetBlocking();
         serve(read);
     } catch (const std::exception& e) {
         try {
@@ -71,7 +71,7 @@ void THTTPRequest::Run(const TReadResult& read) {
 
 void THTTPRequest::Deny() {
     try {
-        connection_.SetBlocking();
+        if (!drainLater_) connection_.SetBlocking();
         connection_.SetSendTimeout(options_.sendTimeout);
         findPeerName();
         log("Access denied : User: " + clientText());
@@ -88,9 +88,17 @@ void THTTPRequest::finish() {
     }
 }
 
-int THTTPRequest::TakeConnectionToDrain() {
-    if (!needsDrain_ || !drainLater_) return -1;
-    return connection_.EndSendingAndRelease();
+void THTTPRequest::LeaveSlowClientsToCaller() {
+    drainLater_ = true;
+    connection_.KeepUnsent();
+}
+
+THTTPRequest::TLeftover THTTPRequest::TakeLeftover() {
+    TLeftover leftover;
+    if (!drainLater_) return leftover;
+    leftover.unsent = connection_.TakeUnsent();
+    if (needsDrain_ || !leftover.unsent.empty()) leftover.handle = connection_.Release();
+    return leftover;
 }
 
 void THTTPRequest::findPeerName() {

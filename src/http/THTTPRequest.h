@@ -47,13 +47,18 @@ class THTTPRequest {
     // page, with nothing read; then the close.
     void Deny();
 
-    // Called before Run or Deny: what the client still sends after its answer is
-    // not read here (see TakeConnectionToDrain).
-    void LeaveDrainToCaller() { drainLater_ = true; }
-    // After Run or Deny: when the client's unread bytes must be read before the
-    // close (closing with them would reset the connection and could lose the
-    // answer), ends the sending side and hands the socket over; -1 otherwise.
-    int TakeConnectionToDrain();
+    // Called before Run or Deny: an answer the client does not take at once, and
+    // what the client still sends after it, are left to the caller (TakeLeftover)
+    // instead of waited for here.
+    void LeaveSlowClientsToCaller();
+    struct TLeftover {
+        int handle = -1;     // -1: nothing left; the connection is closed
+        std::string unsent;  // the rest of the answer
+    };
+    // After Run or Deny: the socket, when part of the answer is still to be sent
+    // or the client's unread bytes must be read before the close (closing with
+    // them would reset the connection and could lose the answer).
+    TLeftover TakeLeftover();
 
   private:
     void serve(const TReadResult& read);

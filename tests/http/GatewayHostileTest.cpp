@@ -300,6 +300,24 @@ TEST_F(GatewayHostileTest, StopUnderLoadLeavesNoThreadOrDescriptor) {
     EXPECT_EQ(entries("/proc/self/fd"), descriptors);
 }
 
+TEST_F(GatewayHostileTest, ClientsThatDoNotReadTheirAnswerHoldNoRequestThread) {
+    const std::string image(8 << 20, 'i');
+    WriteFile(dir_.Path() / "big.png", image);
+    const auto acceptor = Start();
+    // More of them than there are request threads for such requests.
+    std::vector<int> stalled;
+    for (std::size_t i = 0; i < 2 * TAcceptor::MaxOtherRequestThreads(); ++i) {
+        const int fd = ConnectLoopback(port_);
+        ASSERT_GE(fd, 0);
+        SendAll(fd, "GET /big.png HTTP/1.1\r\n\r\n");
+        stalled.push_back(fd);
+    }
+    EXPECT_EQ(Get("/index.html"), PageHeader() + kStartPage);
+    // The answers were kept, not dropped.
+    EXPECT_EQ(ReceiveAll(stalled[0]), ImageHeader("Content-type: image/png") + image);
+    for (const int fd : stalled) ::close(fd);
+}
+
 TEST_F(GatewayHostileTest, AnUnreadableStartPageIsReported) {
     const fs::path html = dir_.Path() / "html";
     fs::create_directories(html / "index.html");  // a directory cannot be read as a file
