@@ -17,8 +17,9 @@
 class THitIndexes {
   public:
     // Directory handles held at most; beyond them a directory is remembered by
-    // path and identity only and opened again when asked for, so one search over
-    // a root of many indexes holds few descriptors.
+    // path and identity (device, inode) only and opened again when asked for, so
+    // one search over a root of many indexes holds few descriptors. (An identity
+    // can come back only for a directory made after this one was removed.)
     static constexpr std::size_t kMaxHeld = 32;
 
     // Records the directory of hits whose field 9 reads `hitName`. Two
