@@ -232,6 +232,9 @@ int RunScanCommand(std::span<const std::string_view> args) {
                                    printable(options.sourceDir), printable(options.indexDir))
                            .c_str(),
                        stdout);
+        if (!quiet && totals.archiveMembers > 0)
+            std::printf("Archives: %llu members catalogued below their archives\n",
+                        static_cast<unsigned long long>(totals.archiveMembers));
         if (totals.documentFailures > 0)
             std::fprintf(stderr,
                          "catalogue scan: %llu documents kept by name only, their text could "

@@ -164,6 +164,7 @@ void quiet(const std::string&, void*) {}
 }  // namespace
 
 std::string DocumentText(int fd, EDocumentFormat format, std::size_t maxBytes) {
+    if (format == EDocumentFormat::Archive) return ArchiveListingOf(fd, maxBytes);
     const std::uint64_t cap = DocumentSizeCap(format);
     if (cap == 0) throw std::runtime_error("not a document format");
     const std::string bytes = readAll(fd, cap);

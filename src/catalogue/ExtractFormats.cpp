@@ -15,20 +15,29 @@ struct TFormatName {
 
 // In byte order of the extensions.
 constexpr TFormatName kFormats[] = {
+    {"7z", EDocumentFormat::Archive},       {"cpio", EDocumentFormat::Archive},
     {"docm", EDocumentFormat::WordXml},     {"docx", EDocumentFormat::WordXml},
     {"dotx", EDocumentFormat::WordXml},     {"epub", EDocumentFormat::Epub},
+    {"iso", EDocumentFormat::Archive},      {"jar", EDocumentFormat::Archive},
     {"odg", EDocumentFormat::OpenDocument}, {"odp", EDocumentFormat::OpenDocument},
     {"ods", EDocumentFormat::OpenDocument}, {"odt", EDocumentFormat::OpenDocument},
     {"otp", EDocumentFormat::OpenDocument}, {"ots", EDocumentFormat::OpenDocument},
     {"ott", EDocumentFormat::OpenDocument}, {"pdf", EDocumentFormat::Pdf},
     {"potx", EDocumentFormat::SlidesXml},   {"ppsx", EDocumentFormat::SlidesXml},
     {"pptm", EDocumentFormat::SlidesXml},   {"pptx", EDocumentFormat::SlidesXml},
-    {"rtf", EDocumentFormat::Rtf},          {"xlsm", EDocumentFormat::SheetXml},
-    {"xlsx", EDocumentFormat::SheetXml},    {"xltx", EDocumentFormat::SheetXml},
+    {"rtf", EDocumentFormat::Rtf},          {"tar", EDocumentFormat::Archive},
+    {"tbz", EDocumentFormat::Archive},      {"tbz2", EDocumentFormat::Archive},
+    {"tgz", EDocumentFormat::Archive},      {"txz", EDocumentFormat::Archive},
+    {"xlsm", EDocumentFormat::SheetXml},    {"xlsx", EDocumentFormat::SheetXml},
+    {"xltx", EDocumentFormat::SheetXml},    {"zip", EDocumentFormat::Archive},
 };
 
 constexpr std::string_view kExtensionList =
-    "docm;docx;dotx;epub;odg;odp;ods;odt;otp;ots;ott;pdf;potx;ppsx;pptm;pptx;rtf;xlsm;xlsx;xltx;";
+    "7z;cpio;docm;docx;dotx;epub;iso;jar;odg;odp;ods;odt;otp;ots;ott;pdf;potx;ppsx;pptm;pptx;"
+    "rtf;tar;tbz;tbz2;tgz;txz;xlsm;xlsx;xltx;zip;";
+
+// Compressions of a tar file: "x.tar.gz" is an archive, "x.gz" one compressed file.
+constexpr std::string_view kTarCompressions[] = {"bz2", "gz", "lz", "lz4", "lzma", "xz", "zst"};
 
 }  // namespace
 
@@ -38,6 +47,17 @@ EDocumentFormat DocumentFormatOf(std::string_view extension) {
                          [](const TFormatName& f, std::string_view e) { return f.extension < e; });
     return at != std::end(kFormats) && at->extension == extension ? at->format
                                                                   : EDocumentFormat::None;
+}
+
+EDocumentFormat FileFormatOf(std::string_view name) {
+    const std::string extension = LowerCaseExtension(name);
+    const EDocumentFormat format = DocumentFormatOf(extension);
+    if (format != EDocumentFormat::None) return format;
+    if (std::find(std::begin(kTarCompressions), std::end(kTarCompressions), extension) ==
+        std::end(kTarCompressions))
+        return EDocumentFormat::None;
+    name.remove_suffix(extension.size() + 1);
+    return LowerCaseExtension(name) == "tar" ? EDocumentFormat::Archive : EDocumentFormat::None;
 }
 
 std::uint64_t DocumentSizeCap(EDocumentFormat format) {
@@ -51,6 +71,8 @@ std::uint64_t DocumentSizeCap(EDocumentFormat format) {
             return 128 * kMiB;
         case EDocumentFormat::Rtf:
             return 64 * kMiB;  // pictures are stored as hex text
+        case EDocumentFormat::Archive:
+            return std::uint64_t{1} << 40;  // streamed: only the listing is kept
         default:
             return 64 * kMiB;
     }
@@ -70,6 +92,9 @@ std::string ContentExtensionList() {
             list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
         }
     }
+    // Archives are listed by their members, not read as a text of their own.
+    std::erase_if(
+        all, [](std::string_view e) { return DocumentFormatOf(e) == EDocumentFormat::Archive; });
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
     std::string joined;

@@ -15,10 +15,15 @@ enum class EDocumentFormat : std::uint8_t {
     SlidesXml = 5,     // pptx, ppsx: ppt/slides/slideN.xml in slide order
     Epub = 6,          // the XHTML members, in archive order
     Rtf = 7,
+    Archive = 8,  // zip, tar (plain or compressed), 7z, ISO, cpio: members (ArchiveListing.h)
 };
 
 // The format of files with this lower-case extension (LowerCaseExtension), or None.
 EDocumentFormat DocumentFormatOf(std::string_view extension);
+
+// The format of a file by its name: DocumentFormatOf its extension, and Archive
+// for a compressed tar ("x.tar.gz", "x.tar.xz", ...).
+EDocumentFormat FileFormatOf(std::string_view name);
 
 // The largest file of a format whose text is read; larger ones keep their name only.
 std::uint64_t DocumentSizeCap(EDocumentFormat format);
@@ -26,6 +31,7 @@ std::uint64_t DocumentSizeCap(EDocumentFormat format);
 // The extensions DocumentFormatOf knows, in byte order, each followed by ";".
 std::string_view DocumentExtensionList();
 
-// The extensions whose files' content a scan reads: the document formats' and
-// TextExtensionList's, in byte order, each followed by ";" (INDEX.IDX's Extensions).
+// The extensions whose files' content a scan reads: the document formats' (not
+// the archives') and TextExtensionList's, in byte order, each followed by ";"
+// (INDEX.IDX's Extensions).
 std::string ContentExtensionList();

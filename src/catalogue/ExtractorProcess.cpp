@@ -130,7 +130,9 @@ std::string TExtractorProcess::Extract(int fd, EDocumentFormat format, std::size
     char header[5];
     receive(header, sizeof header, deadline);
     const std::uint32_t length = getU32(header + 1);
-    if (length > request.maxBytes + 4096 ||
+    // A listing holds names besides the text.
+    const bool listing = format == EDocumentFormat::Archive;
+    if (length > kMaxAnswerBytes || (!listing && length > request.maxBytes + 4096) ||
         (header[0] != kAnswerText && header[0] != kAnswerFailed)) {
         stop(true);
         throw EExtractFailed("the reader answered nonsense");

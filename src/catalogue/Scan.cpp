@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/ArchiveListing.h"
 #include "catalogue/CatalogueWriter.h"
 #include "catalogue/ExtractFormats.h"
 #include "catalogue/ExtractorProcess.h"
@@ -134,7 +135,7 @@ class TScanner : public TTreeVisitor {
         extract_.clear();
         if (options_.content && size > 0) {
             const std::string extension = LowerCaseExtension(entry.name);
-            const EDocumentFormat format = DocumentFormatOf(extension);
+            const EDocumentFormat format = FileFormatOf(entry.name);
             if (format != EDocumentFormat::None) {
                 if (size <= DocumentSizeCap(format)) readDocument(entry, format);
             } else if (size <= options_.maxFileSize && !IsBinaryExtension(extension)) {
@@ -142,6 +143,7 @@ class TScanner : public TTreeVisitor {
             }
         }
         add(entry, false, ranked_, extract_);
+        if (!members_.empty()) addMembers(entry);
         progress(entry.path.substr(0, entry.path.size() - entry.name.size()));
     }
 
@@ -249,6 +251,16 @@ class TScanner : public TTreeVisitor {
             extractor_.reset();
             return;
         }
+        if (format == EDocumentFormat::Archive) {
+            try {
+                members_ = ParseArchiveListing(content_);
+            } catch (const std::runtime_error& e) {
+                ++totals_.documentFailures;
+                observer_.Warning("members not listed: " + std::string(entry.path) + ": " +
+                                  e.what());
+            }
+            return;
+        }
         ++totals_.contentFiles;
         totals_.contentBytes += static_cast<std::uint64_t>(entry.status.st_size);
         ranking_.Clear();
@@ -256,6 +268,44 @@ class TScanner : public TTreeVisitor {
         ranking_.Best(options_.maxWords, ranked_);
         if (options_.extractBytes > 0)
             extract_ = MakeExtract(ETextKind::Plain, content_, options_.extractBytes);
+    }
+
+    // The members of the archive just added, as documents below its path
+    // ("archive.zip/inner/path"), text members with their words and extracts.
+    void addMembers(const TTreeEntry& archive) {
+        for (const TArchiveMember& m : members_) {
+            const std::string inner = CleanMemberPath(m.path);
+            if (inner.empty()) continue;
+            memberPath_.assign(archive.path);
+            memberPath_ += '/';
+            memberPath_ += inner;
+            ranked_.clear();
+            extract_.clear();
+            if (m.kind != ETextKind::None) {
+                std::string_view text = m.text;
+                if (m.kind == ETextKind::Markup || m.kind == ETextKind::Html) {
+                    wordText_ = MarkupToWordText(m.text);
+                    text = wordText_;
+                }
+                ranking_.Clear();
+                ContentWords(text, {options_.minWordBytes, options_.maxWordBytes}, ranking_);
+                ranking_.Best(options_.maxWords, ranked_);
+                if (options_.extractBytes > 0)
+                    extract_ = MakeExtract(m.kind, m.text, options_.extractBytes);
+                totals_.contentBytes += m.text.size();
+            }
+            TScannedDocument d;
+            d.path = memberPath_;
+            d.nameLength = inner.size() - (inner.rfind('/') + 1);
+            d.modified = m.modified;
+            d.size = m.size;
+            d.directory = m.directory;
+            d.contentWords = ranked_;
+            d.extract = extract_;
+            documents_.Add(d);
+            ++totals_.archiveMembers;
+        }
+        members_.clear();
     }
 
     // Fills content_ with the file's bytes (up to maxFileSize) when it is text.
@@ -308,6 +358,8 @@ class TScanner : public TTreeVisitor {
     TContentRanking ranking_;
     std::vector<TRankedWord> ranked_;
     std::optional<TExtractorProcess> extractor_;
+    std::vector<TArchiveMember> members_;  // of the archive being read
+    std::string memberPath_;
 };
 
 TIndexInfo initialInfo(const TScanOptions& options, const std::string& root) {

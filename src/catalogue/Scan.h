@@ -66,6 +66,7 @@ struct TScanTotals {
     std::uint64_t otherDevices = 0;  // directories of other file systems, not entered
     std::uint64_t loops = 0;         // directories that are their own ancestors
     std::uint64_t documentFailures = 0;  // documents whose text could not be read: names only
+    std::uint64_t archiveMembers = 0;    // members of archives, catalogued below them
     std::uint64_t replacedNames = 0;  // names stored with '?' for '|' or bytes 01 to 04
     std::uint32_t keywords = 0;      // once the index is written
 };

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,14 +16,21 @@ struct TZipMember {
     std::string bytes;
 };
 
-// A zip archive of the members, deflated; with a passphrase, encrypted (empty
-// result when this libarchive cannot encrypt).
-inline std::string MakeZip(const std::vector<TZipMember>& members,
-                           const char* passphrase = nullptr) {
+// An archive of the members made by libarchive's writer: zip (deflated) unless
+// `tarFilter` names a compression for a tar ("gzip", "xz", "none"). With a
+// passphrase, an encrypted zip (empty result when this libarchive cannot encrypt).
+// A member whose name ends in '/' is a directory.
+inline std::string MakeArchive(const std::vector<TZipMember>& members,
+                               const char* passphrase = nullptr, const char* tarFilter = nullptr) {
     std::vector<char> buffer(std::size_t{4} << 20);
     std::size_t used = 0;
     archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
+    if (tarFilter != nullptr) {
+        archive_write_set_format_pax_restricted(a);
+        if (std::string_view(tarFilter) != "none") archive_write_add_filter_by_name(a, tarFilter);
+    } else {
+        archive_write_set_format_zip(a);
+    }
     if (passphrase != nullptr &&
         (archive_write_set_options(a, "zip:encryption=zipcrypt") != ARCHIVE_OK ||
          archive_write_set_passphrase(a, passphrase) != ARCHIVE_OK)) {
@@ -33,16 +41,23 @@ inline std::string MakeZip(const std::vector<TZipMember>& members,
     for (const TZipMember& m : members) {
         archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, m.name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
+        const bool directory = !m.name.empty() && m.name.back() == '/';
+        archive_entry_set_filetype(e, directory ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(e, directory ? 0755 : 0644);
+        archive_entry_set_mtime(e, 1600000000, 0);
         archive_entry_set_size(e, static_cast<la_int64_t>(m.bytes.size()));
         archive_write_header(a, e);
-        archive_write_data(a, m.bytes.data(), m.bytes.size());
+        if (!directory) archive_write_data(a, m.bytes.data(), m.bytes.size());
         archive_entry_free(e);
     }
     archive_write_close(a);
     archive_write_free(a);
     return std::string(buffer.data(), used);
+}
+
+inline std::string MakeZip(const std::vector<TZipMember>& members,
+                           const char* passphrase = nullptr) {
+    return MakeArchive(members, passphrase);
 }
 
 // A one-page PDF showing `line` (no parentheses or backslashes in it) in Helvetica.

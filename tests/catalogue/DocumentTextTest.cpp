@@ -1,5 +1,5 @@
-// The text of documents as the worker reads it, and the worker process itself:
-// failures of one document, crashes and time-outs.
+// The text of documents and the members of archives as the worker reads them, and
+// the worker process itself: failures of one document, crashes and time-outs.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "../support/TempDir.h"
 #include "DocumentFixtures.h"
+#include "catalogue/ArchiveListing.h"
 #include "catalogue/DocumentText.h"
 #include "catalogue/ExtractorProcess.h"
 #include "catalogue/ScanText.h"
@@ -34,7 +35,7 @@ class TOpenFile {
 };
 
 EDocumentFormat formatOf(const std::string& name) {
-    return DocumentFormatOf(LowerCaseExtension(name));
+    return FileFormatOf(name);
 }
 
 std::string textOf(const TTempDir& dir, const std::string& name, const std::string& bytes,
@@ -160,4 +161,56 @@ TEST(ExtractorProcess, ReadsThroughTheWorkerAndSurvivesItsFailures) {
 
     TExtractorProcess missing(dir.File("no-such-worker"), std::chrono::seconds(1));
     EXPECT_THROW(missing.Extract(good.Fd(), EDocumentFormat::Rtf, 100), std::system_error);
+}
+
+TEST(DocumentText, ArchiveMembers) {
+    TTempDir dir("gate-document-text");
+    const std::vector<TZipMember> members = {
+        {"docs/", ""},
+        {"docs/notes.txt", "Archived notes about the harbour"},
+        {"../../escape.md", "# Escaping"},
+        {"photo.png", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(100, '\0')},
+        {"page.html", "<p>Tagged <b>page</b></p>"},
+    };
+    for (const char* filter : {static_cast<const char*>(nullptr), "gzip", "none"}) {
+        const std::string name = filter == nullptr ? "a.zip" : "a.tar.gz";
+        WriteFile(dir.File(name), MakeArchive(members, nullptr, filter));
+        TOpenFile file(dir.File(name));
+        const std::vector<TArchiveMember> listed =
+            ParseArchiveListing(DocumentText(file.Fd(), EDocumentFormat::Archive, 1 << 20));
+        ASSERT_EQ(listed.size(), members.size()) << name;
+        EXPECT_TRUE(listed[0].directory);
+        EXPECT_EQ(listed[1].path, "docs/notes.txt");
+        EXPECT_EQ(listed[1].kind, ETextKind::Plain);
+        EXPECT_EQ(listed[1].text, members[1].bytes);
+        EXPECT_EQ(listed[1].size, members[1].bytes.size());
+        EXPECT_EQ(listed[1].modified, 1600000000);
+        EXPECT_EQ(listed[2].path, "../../escape.md");  // cleaned by the scanner
+        EXPECT_EQ(listed[3].kind, ETextKind::None);
+        EXPECT_TRUE(listed[3].text.empty());
+        EXPECT_EQ(listed[4].kind, ETextKind::Html);
+    }
+
+    // The text budget is shared by the members; a cut archive keeps what came
+    // before the cut; what is no archive is refused.
+    WriteFile(dir.File("b.zip"), MakeArchive(members));
+    {
+        TOpenFile file(dir.File("b.zip"));
+        const auto listed =
+            ParseArchiveListing(DocumentText(file.Fd(), EDocumentFormat::Archive, 10));
+        ASSERT_EQ(listed.size(), members.size());
+        EXPECT_EQ(listed[1].text, "Archived n");
+        EXPECT_TRUE(listed[2].text.empty());
+    }
+    const std::string tar = MakeArchive(members, nullptr, "none");
+    WriteFile(dir.File("cut.tar"), tar.substr(0, 1536));
+    {
+        TOpenFile file(dir.File("cut.tar"));
+        const auto listed =
+            ParseArchiveListing(DocumentText(file.Fd(), EDocumentFormat::Archive, 1 << 20));
+        EXPECT_GE(listed.size(), 1u);
+        EXPECT_LT(listed.size(), members.size());
+    }
+    EXPECT_NE(failureOf(dir, "junk.zip", "this is not an archive").find("not a readable archive"),
+              std::string::npos);
 }

@@ -56,5 +56,6 @@ TEST(ExtractFormats, ContentExtensionListIsSortedAndWhole) {
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
     for (const std::string e : {"docx", "pdf", "rtf", "txt", "html", "xml"})
         EXPECT_TRUE(std::binary_search(all.begin(), all.end(), e)) << e;
+    EXPECT_FALSE(std::binary_search(all.begin(), all.end(), "zip"));
     EXPECT_LE(ContentExtensionList().size(), 3u * 255u) << "fits INDEX.IDX's three fields";
 }

@@ -1,9 +1,11 @@
-// Scans of trees holding documents: their words are found and their extracts
-// stored; a document that cannot be read, a crashing worker or a missing one
-// leave it catalogued by name.
+// Scans of trees holding documents and archives: their words are found and their
+// extracts stored, archive members become documents below their archive; a
+// document that cannot be read, a crashing worker or a missing one leave it
+// catalogued by name.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -156,4 +158,42 @@ TEST(ScanDocuments, WithoutContentOrWorkerDocumentsKeepTheirNames) {
     EXPECT_EQ(scanned.totals.documentFailures, 8u);
     EXPECT_EQ(scanned.warnings.size(), 8u);
     EXPECT_EQ(ContentHits(root, "Plainword"), Names{"plain.txt"});
+}
+
+TEST(ScanDocuments, ArchiveMembersAreDocumentsBelowTheArchive) {
+    TTempDir tmp("gate-scan-documents");
+    const fs::path src = tmp.Path() / "src";
+    fs::create_directories(src);
+    WriteFile(src / "bundle.tar.gz",
+              MakeArchive({{"inner/", ""},
+                           {"inner/notes.txt", "Tarmemberword in a packed note"},
+                           {"../../escape.txt", "Escapeword"},
+                           {"inner/photo.jpg", "Jpegword"}},
+                          nullptr, "gzip"));
+    WriteFile(src / "broken.zip", "PK\x03\x04 and nothing of an archive");
+    const fs::path root = tmp.Path() / "indexes";
+    const TScanned scanned = Scan(src, root / "packed");
+
+    EXPECT_EQ(scanned.totals.archiveMembers, 4u);
+    EXPECT_EQ(scanned.totals.documentFailures, 1u);
+    ASSERT_EQ(scanned.warnings.size(), 1u);
+    EXPECT_NE(scanned.warnings[0].find("broken.zip"), std::string::npos);
+
+    EXPECT_EQ(ContentHits(root, "Tarmemberword"), Names{"notes.txt"});
+    EXPECT_EQ(ContentHits(root, "Escapeword"), Names{"escape.txt"});
+    EXPECT_TRUE(ContentHits(root, "Jpegword").empty());  // binary by its name
+
+    // Members are found by name, stored below the archive's path.
+    TIndexerFinder finder;
+    finder.SetIndexRoot(root.string() + "/", 3);
+    THitList hits;
+    finder.Search("notes OR escape OR photo OR inner", hits);
+    std::vector<std::string> paths;
+    for (const std::string& line : hits.Lines()) {
+        const std::string path = GetPipeItem(line, 1).substr(5);
+        paths.push_back(path.substr(path.find("/bundle.tar.gz")));
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (Names{"/bundle.tar.gz/escape.txt", "/bundle.tar.gz/inner",
+                            "/bundle.tar.gz/inner/notes.txt", "/bundle.tar.gz/inner/photo.jpg"}));
 }
