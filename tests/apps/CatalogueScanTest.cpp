@@ -152,9 +152,11 @@ TEST(CatalogueScan, WarnsAboutUnreadableFilesAndGoesOn) {
     }
 }
 
-TEST(CatalogueScan, ASignalLeavesThePreviousIndex) {
-    TTempDir tmp("gate-catalogue-scan");
-    const fs::path src = tmp.Path() / "src";
+namespace {
+
+// A tree that takes the scan a moment, and an index directory "disk" holding a
+// previous index.
+void MakeSlowTreeAndIndex(const fs::path& src, const fs::path& index) {
     for (int d = 0; d < 40; ++d) {
         const fs::path dir = src / ("dir" + std::to_string(d));
         fs::create_directories(dir);
@@ -162,13 +164,15 @@ TEST(CatalogueScan, ASignalLeavesThePreviousIndex) {
             WriteFile(dir / ("file" + std::to_string(f) + ".txt"),
                       "words in file " + std::to_string(f) + " of directory " + std::to_string(d));
     }
-    const fs::path root = tmp.Path() / "indexes";
-    const fs::path index = root / "disk";
     fs::create_directories(index);
     WriteFile(index / "INDEX.IDX", "IndexName=previous\r\n");
+}
 
+// Starts a scan of `src` into `index` and sends it `signal` once its temporary
+// directory is there. The wait status, or -1 when the scan never started.
+int SignalScan(const fs::path& src, const fs::path& index, int signal) {
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return -1;
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
@@ -181,18 +185,52 @@ TEST(CatalogueScan, ASignalLeavesThePreviousIndex) {
     bool started = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!started && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& e : fs::directory_iterator(root))
+        for (const auto& e : fs::directory_iterator(index.parent_path()))
             started = started || e.path().filename().string().starts_with(".disk.scan-");
         if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    kill(pid, SIGTERM);
+    kill(pid, signal);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(started);
+    if (waitpid(pid, &status, 0) != pid || !started) return -1;
+    return status;
+}
+
+}  // namespace
+
+TEST(CatalogueScan, ASignalLeavesThePreviousIndex) {
+    TTempDir tmp("gate-catalogue-scan");
+    const fs::path src = tmp.Path() / "src";
+    const fs::path root = tmp.Path() / "indexes";
+    const fs::path index = root / "disk";
+    MakeSlowTreeAndIndex(src, index);
+    const int status = SignalScan(src, index, SIGTERM);
+    ASSERT_NE(status, -1);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         GTEST_SKIP() << "the scan finished before the signal came";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(Entries(root), std::vector<std::string>{"disk"});
     EXPECT_EQ(Entries(index), std::vector<std::string>{"INDEX.IDX"});
     EXPECT_EQ(ReadFile(index / "INDEX.IDX"), "IndexName=previous\r\n");
+}
+
+TEST(CatalogueScan, TheNextScanRemovesWhatAKilledOneLeft) {
+    TTempDir tmp("gate-catalogue-scan");
+    const fs::path src = tmp.Path() / "src";
+    const fs::path root = tmp.Path() / "indexes";
+    const fs::path index = root / "disk";
+    MakeSlowTreeAndIndex(src, index);
+    const int status = SignalScan(src, index, SIGKILL);
+    ASSERT_NE(status, -1);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        GTEST_SKIP() << "the scan finished before the signal came";
+    ASSERT_EQ(Entries(root).size(), 2u);  // disk and the killed scan's directory
+    EXPECT_EQ(ReadFile(index / "INDEX.IDX"), "IndexName=previous\r\n");
+
+    const ProcessResult next = RunProcess({kTool, "scan", "--quiet", src.string(), index.string()});
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_NE(next.err.find("catalogue scan: removed 1 temporary directory left by earlier scans "
+                            "of this index that did not finish\n"),
+              std::string::npos)
+        << next.err;
+    EXPECT_EQ(Entries(root), std::vector<std::string>{"disk"});
 }
