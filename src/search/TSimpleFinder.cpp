@@ -116,9 +116,11 @@ TFillText TSimpleFinder::fillPage(std::string notice) {
     input.useBlank = settings_.USE_BLANK;
     input.notice = std::move(notice);
     input.pageUrl = [this](std::int64_t start) { return PageUrl(start); };
-    input.extract = [this](const THitFields& hit) {
+    // Extracts come from the index directories as the search read them, even when
+    // a rescan has replaced one since.
+    input.extract = [this, indexes = Finder->HitIndexes()](const THitFields& hit) {
         std::string extract =
-            PrepareExtract(FetchExtract(IndexRoot, hit), settings_.MAX_CONTENT_LENGTH);
+            PrepareExtract(FetchExtract(*indexes, hit), settings_.MAX_CONTENT_LENGTH);
         return BoldContent != 0 ? HighlightWords(extract, QueryText) : extract;
     };
     TResultPage filled = FillResultPage(std::move(page), *Hits, input);
