@@ -18,22 +18,22 @@ constexpr TFormatName kFormats[] = {
     {"7z", EDocumentFormat::Archive},       {"cpio", EDocumentFormat::Archive},
     {"docm", EDocumentFormat::WordXml},     {"docx", EDocumentFormat::WordXml},
     {"dotx", EDocumentFormat::WordXml},     {"epub", EDocumentFormat::Epub},
-    {"iso", EDocumentFormat::Archive},      {"jar", EDocumentFormat::Archive},
-    {"odg", EDocumentFormat::OpenDocument}, {"odp", EDocumentFormat::OpenDocument},
-    {"ods", EDocumentFormat::OpenDocument}, {"odt", EDocumentFormat::OpenDocument},
-    {"otp", EDocumentFormat::OpenDocument}, {"ots", EDocumentFormat::OpenDocument},
-    {"ott", EDocumentFormat::OpenDocument}, {"pdf", EDocumentFormat::Pdf},
-    {"potx", EDocumentFormat::SlidesXml},   {"ppsx", EDocumentFormat::SlidesXml},
-    {"pptm", EDocumentFormat::SlidesXml},   {"pptx", EDocumentFormat::SlidesXml},
-    {"rtf", EDocumentFormat::Rtf},          {"tar", EDocumentFormat::Archive},
-    {"tbz", EDocumentFormat::Archive},      {"tbz2", EDocumentFormat::Archive},
-    {"tgz", EDocumentFormat::Archive},      {"txz", EDocumentFormat::Archive},
-    {"xlsm", EDocumentFormat::SheetXml},    {"xlsx", EDocumentFormat::SheetXml},
-    {"xltx", EDocumentFormat::SheetXml},    {"zip", EDocumentFormat::Archive},
+    {"iso", EDocumentFormat::Archive},      {"odg", EDocumentFormat::OpenDocument},
+    {"odp", EDocumentFormat::OpenDocument}, {"ods", EDocumentFormat::OpenDocument},
+    {"odt", EDocumentFormat::OpenDocument}, {"otp", EDocumentFormat::OpenDocument},
+    {"ots", EDocumentFormat::OpenDocument}, {"ott", EDocumentFormat::OpenDocument},
+    {"pdf", EDocumentFormat::Pdf},          {"potx", EDocumentFormat::SlidesXml},
+    {"ppsx", EDocumentFormat::SlidesXml},   {"pptm", EDocumentFormat::SlidesXml},
+    {"pptx", EDocumentFormat::SlidesXml},   {"rtf", EDocumentFormat::Rtf},
+    {"tar", EDocumentFormat::Archive},      {"tbz", EDocumentFormat::Archive},
+    {"tbz2", EDocumentFormat::Archive},     {"tgz", EDocumentFormat::Archive},
+    {"txz", EDocumentFormat::Archive},      {"xlsm", EDocumentFormat::SheetXml},
+    {"xlsx", EDocumentFormat::SheetXml},    {"xltx", EDocumentFormat::SheetXml},
+    {"zip", EDocumentFormat::Archive},
 };
 
 constexpr std::string_view kExtensionList =
-    "7z;cpio;docm;docx;dotx;epub;iso;jar;odg;odp;ods;odt;otp;ots;ott;pdf;potx;ppsx;pptm;pptx;"
+    "7z;cpio;docm;docx;dotx;epub;iso;odg;odp;ods;odt;otp;ots;ott;pdf;potx;ppsx;pptm;pptx;"
     "rtf;tar;tbz;tbz2;tgz;txz;xlsm;xlsx;xltx;zip;";
 
 // Compressions of a tar file: "x.tar.gz" is an archive, "x.gz" one compressed file.
