@@ -49,11 +49,14 @@ constexpr TCommand kCommands[] = {
      "prefixes), --case compares letter case, --limit caps the hits (default 1000),\n"
      "--kinds picks directories, file names and contents (default dfc).",
      &RunSearchCommand},
-    {"scan", "[OPTIONS] SOURCE_DIR INDEX_ROOT/NAME",
+    {"scan", "[OPTIONS] SOURCE_DIR INDEX_ROOT/NAME | INDEX_ROOT/",
      "Catalogue the tree under SOURCE_DIR into the index directory INDEX_ROOT/NAME,\n"
-     "replacing it atomically: every directory and file by name, text-like files\n"
-     "also by content, with an extract. Options: --name INDEX_NAME (default: the\n"
-     "directory's name), --label TEXT, --type TEXT (default Directory),\n"
+     "replacing it atomically: every directory and file by name, text-like files,\n"
+     "documents (PDF, office, EPUB, RTF) and archive members also by content, with\n"
+     "an extract. A target INDEX_ROOT/ (an existing directory that is no index)\n"
+     "takes NAME from the index name. Options: --name INDEX_NAME (default: the\n"
+     "medium's label, else the directory's name), --label TEXT, --type TEXT\n"
+     "(default: found from the mount, e.g. CD-ROM, USB disk, Hard disk),\n"
      "--description TEXT, --min-word N (3), --max-word N (15), --max-words N\n"
      "(content words per file, 2000), --no-content, --extract-size BYTES (2000),\n"
      "--max-file-size BYTES (16M; larger files by name only), --quiet.",
