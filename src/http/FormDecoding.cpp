@@ -85,6 +85,7 @@ std::int32_t FormInteger(std::string_view text) {
 
 TSearchForm ParseSearchForm(std::string_view query, bool isPost) {
     TSearchForm form;
+    bool lookInGiven = false;
     for (const std::string_view field : SplitFormFields(query)) {
         if (field.empty()) continue;
         std::string text(field);
@@ -102,14 +103,19 @@ TSearchForm ParseSearchForm(std::string_view query, bool isPost) {
             form.extension = text;
         }
         const auto checkbox = [&text](std::string_view name, bool& flag) {
-            if (!contains(text, name)) return;
+            if (!contains(text, name)) return false;
             text = DecodeFormValue(FormFieldValue(text));
             flag = isChecked(text);
+            return true;
         };
         checkbox("casesensitive", form.casesensitive);
-        checkbox("searchdir", form.searchdir);
-        checkbox("searchfilename", form.searchfilename);
-        checkbox("searchfilecontent", form.searchfilecontent);
+        lookInGiven |= checkbox("searchdir", form.searchdir);
+        lookInGiven |= checkbox("searchfilename", form.searchfilename);
+        lookInGiven |= checkbox("searchfilecontent", form.searchfilecontent);
     }
+    // A browser sends no field for an unchecked box, so a form with all three
+    // "look in" boxes unchecked, like a bookmarked link without them, would find
+    // nothing: it looks everywhere instead, as the start page's defaults do.
+    if (!lookInGiven) form.searchdir = form.searchfilename = form.searchfilecontent = true;
     return form;
 }

@@ -40,5 +40,6 @@ std::int32_t FormInteger(std::string_view text);
 // Reads the form out of a search query (the GET path or the POST body). Each
 // field goes through the name tests in order, each hit replacing the text under
 // test by its value, so later tests of the same field see that value. A POST
-// search always starts at item 0.
+// search always starts at item 0. A query naming none of searchdir,
+// searchfilename and searchfilecontent looks in all three.
 TSearchForm ParseSearchForm(std::string_view query, bool isPost);

@@ -38,9 +38,27 @@ std::string DisplayDirectory(std::string_view path) {
     return std::string(path.substr(0, length));
 }
 
+std::string PercentEncodePath(std::string_view path) {
+    constexpr std::string_view kKept = "-._~/\\:@!$()*+,;=";
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (AsciiIsLetter(c) || (c >= '0' && c <= '9') || kKept.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
 std::string FileLink(std::string_view target, std::string_view label, bool useBlank) {
     std::string link = "<a href=\"file:";
-    link += HtmlEscape(target);
+    link += PercentEncodePath(target);
     if (useBlank) link += "\"  target=\"_blank";
     link += "\">";
     link += HtmlEscape(label);

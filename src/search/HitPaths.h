@@ -21,6 +21,12 @@ std::string CutDisplayPath(std::string_view path);
 std::string DisplayDirectory(std::string_view path);
 
 // <a href="file:TARGET">LABEL</a>, with `  target="_blank` after the href value
-// when `useBlank` is set. Target and label are HTML-escaped; nothing is
-// percent-encoded, so a path keeps its backslashes.
+// when `useBlank` is set. The target is percent-encoded (PercentEncodePath), so the
+// browser opens exactly the stored file; the label is HTML-escaped.
 std::string FileLink(std::string_view target, std::string_view label, bool useBlank);
+
+// `path` for a URL's path: every byte outside the letters, digits and
+// -._~/\:@!$()*+,;= becomes %HH (upper-case hex), so a blank, '#', '?', '%', quotes,
+// '&' and bytes above 7F cannot end or change the path. Backslashes stay, so a
+// stored drive path keeps its separators.
+std::string PercentEncodePath(std::string_view path);

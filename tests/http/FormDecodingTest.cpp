@@ -84,29 +84,32 @@ TEST(FormDecoding, SearchForms) {
         bool isPost;
         TSearchForm form;
     } cases[] = {
+        // Naming none of the three "look in" fields looks in all three.
         {"/x?querytext=a%20b&casesensitive=checked&startitem=40",
          false,
-         {"a b", "", true, false, false, false, 40}},
+         {"a b", "", true, true, true, true, 40}},
         {"querytext=a%20b&casesensitive=checked&startitem=40",
          true,
-         {"a b", "", true, false, false, false, 0}},
+         {"a b", "", true, true, true, true, 0}},
         {"querytext=r&extension=doc+txt&searchdir=CHECKED&searchfilename=Checked"
          "&searchfilecontent=checked",
          false,
          {"r", "doc txt", false, true, true, true, 0}},
-        // Only a value that upper-cases to CHECKED sets a checkbox.
+        // Only a value that upper-cases to CHECKED sets a checkbox; one named
+        // "look in" field, checked or not, leaves the others off.
         {"querytext=x&casesensitive=on&searchdir=",
          false,
          {"x", "", false, false, false, false, 0}},
+        {"querytext=x&searchfilename=checked", false, {"x", "", false, false, true, false, 0}},
         // A query text holding a later field's name also sets that field.
         {"querytext=my+extension",
          false,
-         {"my extension", "my extension", false, false, false, false, 0}},
+         {"my extension", "my extension", false, true, true, true, 0}},
         // A field without '=' is its own value.
-        {"/querytext.gif", false, {"/querytext.gif", "", false, false, false, false, 0}},
-        {"querytext=a&startitem=$14&startitem=x1", false, {"a", "", false, false, false, false, 0}},
-        {"querytext=a&startitem=$14", false, {"a", "", false, false, false, false, 20}},
-        {"", false, {}},
+        {"/querytext.gif", false, {"/querytext.gif", "", false, true, true, true, 0}},
+        {"querytext=a&startitem=$14&startitem=x1", false, {"a", "", false, true, true, true, 0}},
+        {"querytext=a&startitem=$14", false, {"a", "", false, true, true, true, 20}},
+        {"", false, {"", "", false, true, true, true, 0}},
     };
     for (const auto& c : cases) {
         const TSearchForm f = ParseSearchForm(c.query, c.isPost);

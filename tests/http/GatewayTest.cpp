@@ -198,7 +198,7 @@ TEST_F(GatewayTest, GetAndPostSearches) {
     EXPECT_EQ(form.querytext, "a b");
     EXPECT_EQ(form.extension, "doc");
     EXPECT_TRUE(form.casesensitive);
-    EXPECT_FALSE(form.searchdir);
+    EXPECT_TRUE(form.searchdir);  // no "look in" field named: all three
     EXPECT_EQ(form.startitem, 40);
 
     // The body comes in a later packet than the header.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "query/HitList.h"
+#include "search/HitPaths.h"
 #include "search/PageText.h"
 #include "search/ResultPage.h"
 
@@ -324,8 +325,8 @@ TEST(ResultPage, PathNamingALinkWordStaysInItsAttribute) {
     hits.Add(HitLine({.path = path}));
     const std::string page =
         FillResultPage("BEGIN_FILE<p>FILE_NAME_LONG_LINK</p>END_FILE", hits, Input(0)).text.Text();
-    EXPECT_EQ(page,
-              "<p><a href=\"file:" + HtmlEscape(path) + "\">" + HtmlEscape(path) + "</a></p>");
+    EXPECT_EQ(page, "<p><a href=\"file:" + PercentEncodePath(path) + "\">" + HtmlEscape(path) +
+                        "</a></p>");
 }
 
 TEST(ResultPage, NoticeWhereTheTemplateAsksOrBeforeTheRows) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "search/HitPaths.h"
 #include "search/PageText.h"
 #include "search/SearchLevels.h"
 #include "search/TSimpleFinder.h"
@@ -178,7 +179,7 @@ TEST_F(SimpleFinderPage, HostileCatalogueAndQueryTextsAreEscaped) {
     EXPECT_EQ(page.find("<script"), std::string::npos) << page;
     EXPECT_NE(page.find("evil OR &lt;script&gt;"), std::string::npos) << page;
     EXPECT_NE(page.find("C:\\&lt;script&gt;alert(1)&lt;\\script&gt;.txt"), std::string::npos);
-    EXPECT_NE(page.find("file:C:\\e&quot;vil.html\"  target=\"_blank\">"), std::string::npos);
+    EXPECT_NE(page.find("file:C:\\e%22vil.html\"  target=\"_blank\">"), std::string::npos);
 }
 
 // A placeholder word in a stored path stays text: no extract lands in the link.
@@ -199,7 +200,7 @@ TEST_F(SimpleFinderPage, FileNamedAfterALinkWordStaysText) {
     SetTemplate("BEGIN_FILE<div>FILE_NAME_LONG_LINK</div>END_FILE");
     settings.USE_BLANK = false;
     const std::string link =
-        "<a href=\"file:C:\\" + HtmlEscape(name) + "\">C:\\" + HtmlEscape(name) + "</a>";
+        "<a href=\"file:C:\\" + PercentEncodePath(name) + "\">C:\\" + HtmlEscape(name) + "</a>";
     EXPECT_EQ(Page("report"), "<div>" + link + "</div>");
 }
 
