@@ -1,12 +1,13 @@
 #include "search/ContentExtract.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TContentIndexer.h"
 #include "query/AsciiCase.h"
-#include "query/TextFind.h"
 #include "search/PageNumbers.h"
 #include "search/PageText.h"
 #include "shell/ProgramPaths.h"
@@ -24,11 +25,11 @@ constexpr TEntity kEntities[] = {
     {"&nbsp;", " "}, {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
 };
 
-// Growth allowed to the marked extract: a few times its size and a little more.
-constexpr std::size_t kHighlightGrowthFactor = 8;
-constexpr std::size_t kHighlightGrowthSlack = 4096;
-// Bytes of text the marking may scan in all, summed over the query's pieces.
-constexpr std::size_t kHighlightScanBudget = std::size_t{4} << 20;
+// How far before its first match an extract window starts at most: a fifth of
+// the window, and no more than these bytes.
+constexpr std::size_t kContextLead = 60;
+constexpr std::string_view kLeftOutBefore = "\u2026 ";
+constexpr std::string_view kLeftOutAfter = " \u2026";
 
 constexpr std::string_view kBoldOpen = "<b>";
 constexpr std::string_view kBoldClose = "</b>";
@@ -42,29 +43,6 @@ bool isHtmlDocument(std::string_view extract) {
         if (i == kMarker.size()) return true;
     }
     return false;
-}
-
-// One piece of the query marked everywhere in `text`, searching on after each
-// inserted "</b>". Returns false (and leaves `text`) when the result would pass
-// `limit` bytes.
-bool markWord(std::string& text, std::string_view word, std::size_t limit) {
-    std::string out;
-    std::size_t from = 0;  // 0-based; the text before it is in `out`
-    while (from < text.size()) {
-        const int at = FindText(text, word, -static_cast<int>(from + 1));
-        if (at == 0) break;
-        const std::size_t match = static_cast<std::size_t>(at) - 1;
-        out.append(text, from, match - from);
-        out += kBoldOpen;
-        out.append(text, match, word.size());
-        out += kBoldClose;
-        from = match + word.size();
-        if (out.size() + (text.size() - from) > limit) return false;
-    }
-    if (from == 0) return true;
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
-    return true;
 }
 
 // The record number of a hit's extract: field 6 minus 1.
@@ -133,10 +111,11 @@ std::string HtmlToText(std::string_view text) {
     return out;
 }
 
-std::string PrepareExtract(std::string_view extract, std::int32_t maxContentLength) {
-    if (maxContentLength == 0) maxContentLength = kDefaultContentLength;
-    if (maxContentLength < 0) return {};
-    const auto limit = static_cast<std::size_t>(maxContentLength);
+namespace {
+
+// The prepared text of a raw extract, cut to `limit` bytes before quotes become
+// entities.
+std::string preparedText(std::string_view extract, std::size_t limit) {
     std::string text;
     if (isHtmlDocument(extract)) {
         text = HtmlToText(extract);
@@ -160,19 +139,84 @@ std::string PrepareExtract(std::string_view extract, std::int32_t maxContentLeng
     return text;
 }
 
-std::string HighlightWords(std::string_view extract, std::string_view queryText) {
-    std::string text(extract);
-    const std::size_t limit = text.size() * kHighlightGrowthFactor + kHighlightGrowthSlack;
-    std::size_t scanned = 0;
-    std::size_t start = 0;
-    while (start <= queryText.size()) {
-        std::size_t end = queryText.find(' ', start);
-        if (end == std::string_view::npos) end = queryText.size();
-        const std::string_view word = queryText.substr(start, end - start);
-        start = end + 1;
-        if (word.empty() || word.size() > text.size()) continue;
-        scanned += text.size();
-        if (scanned > kHighlightScanBudget || !markWord(text, word, limit)) break;
+bool isWordStart(std::string_view text, std::size_t at) {
+    const auto word = [&](std::size_t i) {
+        const char c = text[i];
+        return AsciiIsLetter(c) || AsciiIsDigit(c) || static_cast<unsigned char>(c) >= 0x80;
+    };
+    // Not the name of an entity ("&quot;", "&#39;").
+    return at < text.size() && word(at) &&
+           (at == 0 || (!word(at - 1) && text[at - 1] != '&' && text[at - 1] != '#'));
+}
+
+// Moves a cut back so that it splits neither an entity nor a UTF-8 sequence.
+std::size_t safeCut(std::string_view text, std::size_t cut) {
+    const std::size_t amp = text.rfind('&', cut - 1);
+    if (amp != std::string_view::npos && cut - amp <= 8) {
+        const std::size_t semi = text.find(';', amp);
+        if (semi != std::string_view::npos && semi >= cut && semi - amp <= 9) cut = amp;
     }
-    return text;
+    std::size_t back = 0;
+    while (cut > 0 && back < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+        ++back;
+    }
+    return cut;
+}
+
+}  // namespace
+
+std::string PrepareExtract(std::string_view extract, std::int32_t maxContentLength) {
+    if (maxContentLength == 0) maxContentLength = kDefaultContentLength;
+    if (maxContentLength < 0) return {};
+    return preparedText(extract, static_cast<std::size_t>(maxContentLength));
+}
+
+std::string PrepareExtractAround(std::string_view extract, std::int32_t maxContentLength,
+                                 const THighlightTerms& terms) {
+    if (maxContentLength == 0) maxContentLength = kDefaultContentLength;
+    if (maxContentLength < 0) return {};
+    const auto limit = static_cast<std::size_t>(maxContentLength);
+    const std::string text = preparedText(extract, std::string::npos);
+    if (text.size() <= limit) return text;
+    const std::vector<TTextSpan> spans = HighlightSpans(text, terms);
+    if (spans.empty()) return PrepareExtract(extract, maxContentLength);
+
+    const std::size_t first = spans.front().begin;
+    const std::size_t lead = std::min(limit / 5, kContextLead);
+    std::size_t start = first > lead ? first - lead : 0;
+    start = std::min(start, text.size() - limit);  // a match near the end: a full window
+    if (start > 0) {
+        std::size_t wordStart = start;
+        while (wordStart < first && !isWordStart(text, wordStart)) ++wordStart;
+        start = wordStart;
+    }
+    std::size_t end = std::min(text.size(), start + limit);
+    if (end < text.size()) end = std::max(safeCut(text, end), start);
+
+    std::string window;
+    if (start > 0) window += kLeftOutBefore;
+    window.append(text, start, end - start);
+    if (end < text.size()) window += kLeftOutAfter;
+    return window;
+}
+
+std::string HighlightWords(std::string_view extract, const THighlightTerms& terms) {
+    const std::vector<TTextSpan> spans = HighlightSpans(extract, terms);
+    std::string out;
+    out.reserve(extract.size() + spans.size() * (kBoldOpen.size() + kBoldClose.size()));
+    std::size_t from = 0;
+    for (const TTextSpan& span : spans) {
+        out.append(extract, from, span.begin - from);
+        out += kBoldOpen;
+        out.append(extract, span.begin, span.end - span.begin);
+        out += kBoldClose;
+        from = span.end;
+    }
+    out.append(extract, from, std::string_view::npos);
+    return out;
+}
+
+std::string HighlightWords(std::string_view extract, std::string_view queryText) {
+    return HighlightWords(extract, HighlightTermsOf(queryText, false, TSearchLevel{}));
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "query/HitIndexes.h"
+#include "search/ExtractHighlight.h"
 #include "search/HitFields.h"
 
 // The length used when MAX_CONTENT_LENGTH is 0.
@@ -42,9 +43,20 @@ std::string HtmlToText(std::string_view text);
 // and &#39;, so the extract is safe inside an attribute too.
 std::string PrepareExtract(std::string_view extract, std::int32_t maxContentLength);
 
-// Marks every blank-separated piece of `queryText` in the extract: each match
-// (ASCII case folded, '?' matching any byte) goes between <b> and </b>, the
-// pieces one after another over the text as marked so far. Marking stops once
-// the text has grown far beyond the extract or the scanning work passes a
-// budget, so a hostile query cannot blow an extract up.
+// The same extract with its window around the first match of `terms` (the
+// EXTRACT_CONTEXT setting): it starts at a word start shortly before that match,
+// or earlier when the match lies near the end, and holds `maxContentLength` bytes
+// of the prepared text, cut so that no entity or UTF-8 sequence is split; "… "
+// stands before it and " …" after it where text was left out. Without a match,
+// or when the whole text fits, the result is that of PrepareExtract.
+std::string PrepareExtractAround(std::string_view extract, std::int32_t maxContentLength,
+                                 const THighlightTerms& terms);
+
+// Marks every match of `terms` (HighlightSpans) in a prepared extract with <b> and
+// </b>. Marks never nest, split an entity or enclose one, so the result is the
+// extract with only those tags added.
+std::string HighlightWords(std::string_view extract, const THighlightTerms& terms);
+
+// The same for a query text in the default modes: ASCII case folded, words
+// matched at word starts (prefix search).
 std::string HighlightWords(std::string_view extract, std::string_view queryText);

@@ -118,10 +118,16 @@ TFillText TSimpleFinder::fillPage(std::string notice) {
     input.pageUrl = [this](std::int64_t start) { return PageUrl(start); };
     // Extracts come from the index directories as the search read them, even when
     // a rescan has replaced one since.
-    input.extract = [this, indexes = Finder->HitIndexes()](const THitFields& hit) {
-        std::string extract =
-            PrepareExtract(FetchExtract(*indexes, hit), settings_.MAX_CONTENT_LENGTH);
-        return BoldContent != 0 ? HighlightWords(extract, QueryText) : extract;
+    // Highlights follow the matching of the search whose hits stand (broadening
+    // leaves its mode in the engine).
+    const THighlightTerms terms =
+        HighlightTermsOf(QueryText, CaseSensitive, {Finder->PrefixMatch, Finder->TotalSearch});
+    input.extract = [this, &terms, indexes = Finder->HitIndexes()](const THitFields& hit) {
+        const std::string raw = FetchExtract(*indexes, hit);
+        std::string extract = settings_.EXTRACT_CONTEXT != 0
+                                  ? PrepareExtractAround(raw, settings_.MAX_CONTENT_LENGTH, terms)
+                                  : PrepareExtract(raw, settings_.MAX_CONTENT_LENGTH);
+        return BoldContent != 0 ? HighlightWords(extract, terms) : extract;
     };
     TResultPage filled = FillResultPage(std::move(page), *Hits, input);
     StartItem = filled.startItem;

@@ -17,6 +17,8 @@ struct TGatewaySettings {
     bool USE_BLANK = false;
     std::int32_t MAX_CONTENT_LENGTH = 0;
     std::int32_t BOLD_CONTENT = 0;
+    // Not 0: an extract shows the text around the first match, not the file's start.
+    std::int32_t EXTRACT_CONTEXT = 0;
     std::int32_t MAX_LISTED_COUNT = 0;
     std::int32_t DISPLAY_COUNT = 0;
     std::int32_t SEARCH_LEVEL = 0;

@@ -77,6 +77,7 @@ void LoadGatewaySettingsText(TGatewaySettings& settings, std::string_view fileTe
 
     settings.MAX_CONTENT_LENGTH = ini.ReadStrictInteger("MAX_CONTENT_LENGTH", 500);
     settings.BOLD_CONTENT = ini.ReadStrictInteger("BOLD_CONTENT", 1);
+    settings.EXTRACT_CONTEXT = ini.ReadStrictInteger("EXTRACT_CONTEXT", 0);
     settings.MAX_LISTED_COUNT = ini.ReadStrictInteger("MAX_LISTED_COUNT", 1000);
     settings.DISPLAY_COUNT = ini.ReadStrictInteger("DISPLAY_COUNT", 20);
     settings.SEARCH_LEVEL = ini.ReadStrictInteger("SEARCH_LEVEL", 2);

@@ -47,24 +47,156 @@ TEST(ContentExtract, PreparationAndCut) {
     }
 }
 
-TEST(ContentExtract, HighlightWordsMarksEveryPieceOfTheQuery) {
+namespace {
+
+constexpr TSearchLevel kWholeWord = SearchLevelModes(0);
+constexpr TSearchLevel kPrefix = SearchLevelModes(2);
+constexpr TSearchLevel kTotal = SearchLevelModes(3);
+
+// The extract with every <b> and </b> taken out, checking that the marks pair up
+// without nesting and that no other '<' stands in it.
+std::string unmarked(std::string_view marked) {
+    std::string text;
+    bool open = false;
+    for (std::size_t i = 0; i < marked.size();) {
+        if (marked.compare(i, 3, "<b>") == 0) {
+            EXPECT_FALSE(open) << marked;
+            open = true;
+            i += 3;
+        } else if (marked.compare(i, 4, "</b>") == 0) {
+            EXPECT_TRUE(open) << marked;
+            open = false;
+            i += 4;
+        } else {
+            EXPECT_NE(marked[i], '<') << marked;
+            text += marked[i++];
+        }
+    }
+    EXPECT_FALSE(open) << marked;
+    return text;
+}
+
+}  // namespace
+
+TEST(ContentExtract, HighlightsMarkTheWordsTheEngineLooksUp) {
     struct TCase {
-        std::string extract, query, marked;
+        std::string query;
+        TSearchLevel mode;
+        bool caseSensitive;
+        std::string extract, marked;
     };
     const TCase cases[] = {
-        {"Cats and dogs", "cat AND dog", "<b>Cat</b>s <b>and</b> <b>dog</b>s"},
-        {"abc", "b", "a<b>b</b>c"},
-        {"cat cut cot", "c?t", "<b>cat</b> <b>cut</b> <b>cot</b>"},
-        {"a&lt;b", "lt", "a&<b>lt</b>;b"},
-        {"one two", "  two  ", "one <b>two</b>"},
-        {"one two", "", "one two"},
-        {"one", "zzz", "one"},
-        // Later pieces see the tags of earlier ones.
-        {"ab", "a b", "<<b>b</b>>a</<b>b</b>><b>b</b>"},
+        // Operator words and NOT words are not marked; the first word's "-" is no NOT.
+        {"cat AND dog", kPrefix, false, "Cats and dogs", "<b>Cat</b>s and <b>dog</b>s"},
+        {"tomato OR plum", kPrefix, false, "support for tomato or plum",
+         "support for <b>tomato</b> or <b>plum</b>"},
+        {"greenhouse NOT tomato", kPrefix, false, "not a greenhouse tomato",
+         "not a <b>greenhouse</b> tomato"},
+        {"greenhouse -tomato +plum", kPrefix, false, "greenhouse tomato plum",
+         "<b>greenhouse</b> tomato <b>plum</b>"},
+        {"-apple banana", kPrefix, false, "apple banana", "<b>apple</b> <b>banana</b>"},
+        // An operator word at the very end is searched as a word.
+        {"+ and - or", kPrefix, false, "a + and - or", "a + and - <b>or</b>"},
+        // Conditions are not words; a file name's dot separates words.
+        {"[EXTENSION txt] [FILE SIZE>10MB] readme.txt", kPrefix, false,
+         "[EXTENSION txt] size&gt;10MB readme.txt",
+         "[EXTENSION <b>txt</b>] size&gt;10MB "
+         "<b>readme</b>.<b>txt</b>"},
+        // Case.
+        {"garden", kPrefix, true, "GARDEN garden Garden", "GARDEN <b>garden</b> Garden"},
+        {"garden", kPrefix, false, "GARDEN garden", "<b>GARDEN</b> <b>garden</b>"},
+        // Word starts and ends by level.
+        {"or", kPrefix, false, "support for order", "support for <b>or</b>der"},
+        {"or", kWholeWord, false, "support for order or", "support for order <b>or</b>"},
+        {"port", kTotal, false, "support", "sup<b>port</b>"},
+        {"b", kPrefix, false, "abc b", "abc <b>b</b>"},
+        {"c?t", kPrefix, false, "cat cut scot", "<b>cat</b> <b>cut</b> scot"},
+        {"report", kPrefix, false, "(report) my-report_v2", "(<b>report</b>) my-<b>report</b>_v2"},
+        // Entities and UTF-8 sequences are never split; overlaps join.
+        {"lt", kTotal, false, "a&lt;b", "a&lt;b"},
+        {"quot", kPrefix, false, "&quot;quoted&quot;", "&quot;<b>quot</b>ed&quot;"},
+        {"?", kTotal, false,
+         "\xC3\xBC"
+         "a",
+         "\xC3\xBC<b>a</b>"},
+        {"fl", kTotal, false, "Tom & flower", "Tom & <b>fl</b>ower"},
+        {"gar garden", kPrefix, false, "gardening", "<b>garden</b>ing"},
+        {"ab", kPrefix, false, "ab", "<b>ab</b>"},
+        {"a b", kPrefix, false, "ab a b", "<b>a</b>b <b>a</b> <b>b</b>"},
+        {"", kPrefix, false, "one two", "one two"},
+        {"zzz", kPrefix, false, "one", "one"},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(HighlightWords(c.extract, c.query), c.marked) << c.extract << " / " << c.query;
+        const THighlightTerms terms = HighlightTermsOf(c.query, c.caseSensitive, c.mode);
+        const std::string marked = HighlightWords(c.extract, terms);
+        EXPECT_EQ(marked, c.marked) << c.query << " / " << c.extract;
+        EXPECT_EQ(unmarked(marked), c.extract);
     }
+    // The query-text form is the default: folded case, prefix search.
+    EXPECT_EQ(HighlightWords("Cats OR dogs", "cat OR dog"), "<b>Cat</b>s OR <b>dog</b>s");
+}
+
+TEST(ContentExtract, HighlightsOfHostileInputStayWellFormed) {
+    std::string bytes;
+    for (int i = 0; i < 512; ++i) bytes += static_cast<char>(i * 37 + 11);
+    const std::string prepared = PrepareExtract(bytes, 2000);
+    const std::string huge(100000, 'a');
+    const std::string queries[] = {
+        std::string(3000, '?'),
+        "? ?? ??? & amp lt ; # 39",
+        bytes.substr(0, 300),
+        huge.substr(0, 20000) + " a",
+        "\xC3 \xBC \x80\x80 \xF0\x9F\x98\x80",
+    };
+    for (const std::string& query : queries) {
+        for (const TSearchLevel mode : {kWholeWord, kPrefix, kTotal}) {
+            for (const std::string& text : {prepared, PrepareExtract(huge, 0)}) {
+                const THighlightTerms terms = HighlightTermsOf(query, false, mode);
+                EXPECT_EQ(unmarked(HighlightWords(text, terms)), text);
+                const std::string around = PrepareExtractAround(bytes + huge, 300, terms);
+                EXPECT_EQ(unmarked(HighlightWords(around, terms)), around);
+            }
+        }
+    }
+}
+
+TEST(ContentExtract, ExtractAroundTheFirstMatch) {
+    const THighlightTerms saffron = HighlightTermsOf("saffron", false, kPrefix);
+    std::string filler;
+    for (int i = 0; i < 40; ++i) filler += "lorem ipsum ";  // 480 bytes
+    struct TCase {
+        std::string raw;
+        std::int32_t maxLength;
+        std::string expected;
+    };
+    const TCase cases[] = {
+        // Near the start: the window starts there, only the end is left out.
+        {"a saffron cake " + filler, 20, "a saffron cake lorem \u2026"},
+        // Far in: a word start shortly before the match, "… " before, " …" after.
+        {filler + "with saffron and rice " + filler, 30,
+         "\u2026 with saffron and rice lorem ip \u2026"},
+        // Near the end: a full window that ends with the text.
+        {filler + "saffron", 20, "\u2026 lorem ipsum saffron"},
+        // The window moves on to a word start; entities count and are never cut.
+        {filler + "saffron <x>", 22, "\u2026 saffron &lt;x&gt;"},
+        {filler + "saffron <x> " + filler, 15, "\u2026 saffron &lt;x \u2026"},
+        {"short saffron", 500, "short saffron"},
+        {"x \"saffron\"", 500, "x &quot;saffron&quot;"},
+        {"", 500, ""},
+        {filler, -1, ""},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(PrepareExtractAround(c.raw, c.maxLength, saffron), c.expected)
+            << c.raw << " / " << c.maxLength;
+    }
+    // Without a match, the extract from the file's start as before.
+    const std::string noMatch = filler + "thyme";
+    EXPECT_EQ(PrepareExtractAround(noMatch, 30, saffron), PrepareExtract(noMatch, 30));
+    EXPECT_EQ(PrepareExtractAround(noMatch, 0, saffron), PrepareExtract(noMatch, 0));
+    // The window holds the configured length of text.
+    const std::string far = PrepareExtractAround(filler + "saffron " + filler, 0, saffron);
+    EXPECT_EQ(far.size(), std::string("\u2026 ").size() + 500 + std::string(" \u2026").size())
+        << far;
 }
 
 TEST(ContentExtract, HighlightingCannotBlowAnExtractUp) {

@@ -1,0 +1,139 @@
+#include "search/ExtractHighlight.h"
+
+#include <algorithm>
+
+#include "query/AsciiCase.h"
+#include "query/EmailAddress.h"
+#include "query/PreparedQuery.h"
+#include "query/QueryWords.h"
+
+namespace {
+
+// Byte comparisons allowed to one extract's search, over all words: enough for
+// any real query, small enough that thousands of "?" cannot stall a page.
+constexpr std::size_t kCompareBudget = std::size_t{32} << 20;
+// The longest entity name taken as one ("&quot;", "&#39;", "&eacute;").
+constexpr std::size_t kMaxEntityName = 8;
+
+bool isWordByte(char c) {
+    return AsciiIsLetter(c) || AsciiIsDigit(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+bool isEntityNameByte(char c) {
+    return AsciiIsLetter(c) || AsciiIsDigit(c) || c == '#';
+}
+
+// Which bytes of a prepared extract belong to an entity ("&lt;", "&#39;"): a
+// mark there would split the entity.
+class TEntityMap {
+  public:
+    explicit TEntityMap(std::string_view text) : inside_(text.size(), false) {
+        for (std::size_t at = text.find('&'); at != std::string_view::npos;
+             at = text.find('&', at + 1)) {
+            std::size_t end = at + 1;
+            while (end < text.size() && end - at - 1 < kMaxEntityName &&
+                   isEntityNameByte(text[end])) {
+                ++end;
+            }
+            if (end == at + 1 || end >= text.size() || text[end] != ';') continue;
+            std::fill(inside_.begin() + static_cast<std::ptrdiff_t>(at),
+                      inside_.begin() + static_cast<std::ptrdiff_t>(end + 1), true);
+        }
+    }
+
+    bool Touches(std::size_t begin, std::size_t end) const {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (inside_[i]) return true;
+        }
+        return false;
+    }
+
+  private:
+    std::vector<bool> inside_;
+};
+
+bool matchesAt(std::string_view text, std::size_t at, std::string_view word, bool fold) {
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        const char w = word[k];
+        const char c = text[at + k];
+        if (w == '?' || w == c) continue;
+        if (!fold || AsciiToLower(w) != AsciiToLower(c)) return false;
+    }
+    return true;
+}
+
+bool acceptable(std::string_view text, std::size_t begin, std::size_t end,
+                const THighlightTerms& terms, const TEntityMap& entities) {
+    const auto highByte = [&](std::size_t i) {
+        return static_cast<unsigned char>(text[i]) >= 0x80;
+    };
+    if (begin > 0 && isContinuation(text[begin]) && highByte(begin - 1)) return false;
+    if (end < text.size() && isContinuation(text[end]) && highByte(end - 1)) return false;
+    if (!terms.mode.totalSearch && begin > 0 && isWordByte(text[begin - 1]) &&
+        isWordByte(text[begin])) {
+        return false;
+    }
+    if (!terms.mode.prefixMatch && end < text.size() && isWordByte(text[end]) &&
+        isWordByte(text[end - 1])) {
+        return false;
+    }
+    return !entities.Touches(begin, end);
+}
+
+}  // namespace
+
+THighlightTerms HighlightTermsOf(std::string_view queryText, bool caseSensitive,
+                                 TSearchLevel mode) {
+    THighlightTerms terms;
+    terms.caseSensitive = caseSensitive;
+    terms.mode = mode;
+    const TPreparedQuery prepared = PrepareQuery(queryText, ContainsEmailAddress(queryText));
+    std::string_view rest = prepared.words;
+    for (bool first = true;; first = false) {
+        TQueryWord next = NextQueryWord(rest);
+        if (next.word.empty()) break;
+        // A word joined by NOT names what the hits lack.
+        if (next.op == qoNot && !first) continue;
+        terms.words.push_back(std::move(next.word));
+    }
+    return terms;
+}
+
+std::vector<TTextSpan> HighlightSpans(std::string_view text, const THighlightTerms& terms) {
+    std::vector<TTextSpan> spans;
+    if (text.empty()) return spans;
+    const TEntityMap entities(text);
+    const bool fold = !terms.caseSensitive;
+    std::size_t compares = 0;
+    for (const std::string& word : terms.words) {
+        if (word.empty() || word.size() > text.size()) continue;
+        const std::size_t last = text.size() - word.size();
+        for (std::size_t at = 0; at <= last;) {
+            compares += word.size();
+            if (compares > kCompareBudget) break;
+            const std::size_t end = at + word.size();
+            if (matchesAt(text, at, word, fold) && acceptable(text, at, end, terms, entities)) {
+                spans.push_back({at, end});
+                at = end;
+            } else {
+                ++at;
+            }
+        }
+        if (compares > kCompareBudget) break;
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const TTextSpan& a, const TTextSpan& b) { return a.begin < b.begin; });
+    std::vector<TTextSpan> joined;
+    for (const TTextSpan& s : spans) {
+        if (!joined.empty() && s.begin < joined.back().end) {
+            joined.back().end = std::max(joined.back().end, s.end);
+        } else {
+            joined.push_back(s);
+        }
+    }
+    return joined;
+}
