@@ -19,6 +19,7 @@ class TAcceptorService : public TServiceControl {
     void StartListener() override;
     bool HasListener() const override { return current_ != nullptr; }
     void StopListener() override;
+    bool ListenerFailed() const override { return current_ && current_->SetupFailed(); }
 
   private:
     const TGatewaySettings& settings_;

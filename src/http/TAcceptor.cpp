@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -131,6 +132,17 @@ bool TAcceptor::Finished() const {
     return finished_;
 }
 
+bool TAcceptor::SetupFailed() const {
+    return setupFailed_;
+}
+
+void TAcceptor::setupFailed(std::string_view what, int error) {
+    // Set before the line goes out: whoever reads the line sees the flag.
+    setupFailed_ = true;
+    host_.ConsoleLog(std::string(what) + std::to_string(error) + " (" + std::strerror(error) +
+                     ")");
+}
+
 std::size_t TAcceptor::RunningRequestThreads() const {
     return served_;
 }
@@ -138,7 +150,8 @@ std::size_t TAcceptor::RunningRequestThreads() const {
 int TAcceptor::openListeningSocket() {
     const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (handle < 0) {
-        host_.ConsoleLog("Acceptor: Can't create socket: " + std::to_string(errno));
+        const int error = errno;
+        setupFailed("Acceptor: Can't create socket: ", error);
         return -1;
     }
     // A restart right after a stop must find the port free although connections
@@ -153,13 +166,13 @@ int TAcceptor::openListeningSocket() {
     if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
         const int error = errno;
         ::close(handle);
-        host_.ConsoleLog("Acceptor: Can't bind: " + std::to_string(error));
+        setupFailed("Acceptor: Can't bind: ", error);
         return -1;
     }
     if (::listen(handle, backlog_) < 0) {
         const int error = errno;
         ::close(handle);
-        host_.ConsoleLog("Acceptor: Can't listen: " + std::to_string(error));
+        setupFailed("Acceptor: Can't listen: ", error);
         return -1;
     }
     return handle;
@@ -180,7 +193,7 @@ void TAcceptor::run() {
         if (poller_ < 0 || wakeHandle < 0 ||
             ::epoll_ctl(poller_, EPOLL_CTL_ADD, handle, &listenEvent) != 0 ||
             ::epoll_ctl(poller_, EPOLL_CTL_ADD, wakeHandle, &wakeEvent) != 0) {
-            host_.ConsoleLog("Acceptor: Can't listen: " + std::to_string(errno));
+            setupFailed("Acceptor: Can't listen: ", errno);
             ::close(handle);
             if (wakeHandle >= 0) ::close(wakeHandle);
         } else {

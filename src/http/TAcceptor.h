@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -77,6 +78,9 @@ class TAcceptor : private TConnectionWatch {
     // True once the listening thread and every request thread of this acceptor
     // have ended.
     bool Finished() const;
+    // True once the listening socket could not be created, bound or listened on
+    // (the line saying why, with the system's text, is written after it is set).
+    bool SetupFailed() const;
     // Connections of this acceptor accepted and not yet closed (they outlive Stop).
     std::size_t RunningRequestThreads() const;
 
@@ -92,6 +96,7 @@ class TAcceptor : private TConnectionWatch {
 
     void run();
     // Creates, binds and listens; -1 after logging the failed step.
+    void setupFailed(std::string_view what, int error);
     int openListeningSocket();
     void poll();
     int pollTimeout();
@@ -146,6 +151,7 @@ class TAcceptor : private TConnectionWatch {
     // Set by the destructor: requests still being read are closed unanswered.
     std::atomic<bool> abandon_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> setupFailed_{false};
     std::atomic<std::size_t> served_{0};
     // Guards listenSocket_ and wakeHandle_, so Stop never touches a number the
     // listening thread has already closed (and the system may have given out again).

@@ -103,6 +103,7 @@ int TConsoleLoop::Run() {
     TSignalPipe& signals = TSignalPipe::Install();
     const auto autoStart = Clock::now() + kAutoStartDelay;
 
+    int status = 0;
     while (!form_.CloseRequested() && !terminalGone_) {
         int timeout = -1;
         if (form_.Timer1Enabled()) timeout = millisecondsUntil(autoStart);
@@ -135,6 +136,11 @@ int TConsoleLoop::Run() {
         }
         if (form_.Timer1Enabled() && Clock::now() >= autoStart) form_.Timer1Timer();
         drawIfDue(false);
+        if (!screen_ && form_.StartFailed()) {
+            queue_.Drain();  // the failing listener's own lines come first
+            status = kStartFailedStatus;
+            break;
+        }
     }
 
     form_.FormDestroy();
@@ -145,5 +151,5 @@ int TConsoleLoop::Run() {
         pane_.SetLineSink(nullptr);
         output_->Finish(kOutputFinishTime);
     }
-    return 0;
+    return status;
 }

@@ -25,7 +25,9 @@ class TConsoleLoop {
 
     // Runs until the console closes (Exit, SIGINT, SIGTERM, or the terminal going
     // away), then runs the closing stop sequence and closes the queue. Returns the
-    // process's exit status.
+    // process's exit status: 0, or kStartFailedStatus when a headless console ended
+    // because a start failed (a service manager then sees the failure; on a
+    // terminal the user can mend the settings and press START).
     int Run();
 
     // Keeps serving the queue (nothing else) for `pause`: the stop sequence's wait.
@@ -36,6 +38,7 @@ class TConsoleLoop {
     static constexpr std::chrono::milliseconds kRedrawInterval{40};
     // Most batches of queued calls run between two looks at signals and input.
     static constexpr int kDrainRounds = 16;
+    static constexpr int kStartFailedStatus = 1;
     // Longest wait at the end for stdout to take the last lines.
     static constexpr std::chrono::milliseconds kOutputFinishTime{2000};
 

@@ -16,4 +16,7 @@ class TServiceControl {
     // Closes the current listener's socket and sets its stop flag; does not wait
     // for it or for the request threads. Harmless on a listener already stopped.
     virtual void StopListener() = 0;
+    // True when the current listener could not set itself up (create, bind,
+    // listen); it has logged why.
+    virtual bool ListenerFailed() const { return false; }
 };

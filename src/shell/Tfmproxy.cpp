@@ -99,8 +99,10 @@ void Tfmproxy::loadAndStart() {
 }
 
 void Tfmproxy::StartSequence() {
+    startFailed_ = true;
     try {
         loadAndStart();
+        startFailed_ = false;
     } catch (const std::exception& e) {
         log_.PaneOnly("Error - Start : " + std::string(e.what()));
     } catch (...) {

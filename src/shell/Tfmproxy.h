@@ -56,6 +56,9 @@ class Tfmproxy {
     const TConsoleControls& Controls() const { return controls_; }
     bool Timer1Enabled() const { return timer1Enabled_; }
     bool CloseRequested() const { return closeRequested_; }
+    // True when the latest start failed: its sequence threw, or its listener could
+    // not set itself up. A headless console then ends the program.
+    bool StartFailed() const { return startFailed_ || service_.ListenerFailed(); }
 
     static constexpr std::chrono::milliseconds kStopPause{500};
 
@@ -72,4 +75,5 @@ class Tfmproxy {
     TConsoleControls controls_;
     bool timer1Enabled_ = true;
     bool closeRequested_ = false;
+    bool startFailed_ = false;
 };

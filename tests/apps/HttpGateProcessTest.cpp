@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -168,17 +169,38 @@ TEST_F(HttpGateProcess, HeadlessStartLinesLogFileAndTermination) {
     EXPECT_EQ(count(log, "\r\n"), count(out, "\n"));
 }
 
-TEST_F(HttpGateProcess, MissingLogDirectoryFailsTheStart) {
+// Headless, a start that fails ends the program with status 1 once it has said
+// why, so a service manager sees the failure.
+TEST_F(HttpGateProcess, MissingLogDirectoryFailsTheStartAndEndsHeadless) {
     const int port = freePort();
     writeIni("HTTP_PORT=" + std::to_string(port) + "\nLOGENABLED=1\nLOGFILE=./logs/gate.log\n");
     start({"MIN"});
-    const std::string error =
-        "Error - Start : Directory : \"" + dir_.File("logs") + "\" for log not exist.\n";
-    ASSERT_TRUE(outputHas(error)) << output();
-    EXPECT_EQ(output(), error);
+    EXPECT_EQ(endWith(0), 1);  // signal 0: only waits
+    EXPECT_EQ(output(), "Error - Start : Directory : \"" + dir_.File("logs") +
+                            "\" for log not exist.\n");
     EXPECT_FALSE(listening(port));
-    EXPECT_EQ(endWith(SIGINT), 0);
-    EXPECT_EQ(output(), error);  // nothing was running, so nothing to stop
+}
+
+TEST_F(HttpGateProcess, APortInUseEndsAHeadlessStartWithTheSystemsReason) {
+    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(blocker, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    writeIni("HTTP_PORT=" + std::to_string(port) + "\n");
+    start({"MIN"});
+    EXPECT_EQ(endWith(0), 1);
+    ::close(blocker);
+    const std::string out = output();
+    EXPECT_NE(out.find("Acceptor: Can't bind: " + std::to_string(EADDRINUSE) + " (" +
+                       std::strerror(EADDRINUSE) + ")\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.substr(out.size() - kStop.size()), kStop) << out;
 }
 
 TEST_F(HttpGateProcess, HangUpRestartsOnTheChangedPort) {

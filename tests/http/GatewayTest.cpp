@@ -1,6 +1,8 @@
 // The acceptor and its request threads on a loopback port, with a recording host
 // and a stand-in for the search pages.
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <poll.h>
 
 #include <algorithm>
@@ -404,9 +406,11 @@ TEST_F(GatewayTest, PortInUse) {
     acceptor.Start();
     ASSERT_TRUE(host_.WaitForConsoleLine("Acceptor: Can't bind: "));
     EXPECT_EQ(host_.ConsoleLines(),
-              std::vector<std::string>{"Acceptor: Can't bind: " + std::to_string(EADDRINUSE)});
+              std::vector<std::string>{"Acceptor: Can't bind: " + std::to_string(EADDRINUSE) +
+                                       " (" + std::strerror(EADDRINUSE) + ")"});
     for (int i = 0; i < 2000 && !acceptor.Finished(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(acceptor.Finished());
+    EXPECT_TRUE(acceptor.SetupFailed());
     acceptor.Stop();
     ::close(blocker);
 }

@@ -135,9 +135,11 @@ TEST_F(ConsoleSequenceTest, FailedStartShowsTheErrorLineAndTheStartedState) {
 TEST_F(ConsoleSequenceTest, StopAfterAFailedRestartStopsTheEarlierListenerAgain) {
     form_.btnStartClick();
     form_.btnStopClick();
+    EXPECT_FALSE(form_.StartFailed());
     service_.failStart = true;
     form_.btnStartClick();
     EXPECT_EQ(take().back(), "Error - Start : no listener");
+    EXPECT_TRUE(form_.StartFailed());
     // The failed start cleared the listener, so nothing is current any more...
     form_.btnStopClick();
     EXPECT_EQ(take(), Journal{});
@@ -145,6 +147,7 @@ TEST_F(ConsoleSequenceTest, StopAfterAFailedRestartStopsTheEarlierListenerAgain)
     // ...but a start that fails before the clear leaves the earlier one current.
     service_.failStart = false;
     form_.btnStartClick();
+    EXPECT_FALSE(form_.StartFailed());
     form_.btnStopClick();
     ini("IPFENABLED=1\nIPFILTER=" + dir_.File("none.dat") + "\n");
     form_.btnStartClick();
