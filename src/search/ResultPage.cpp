@@ -157,7 +157,11 @@ TResultPage FillResultPage(std::string templateText, const THitList& hits,
     }
 
     std::string total = std::to_string(n);
-    if (n == input.maxListed) total += "/" + std::to_string(input.candidateTotal);
+    if (n == input.maxListed) {
+        // Appended piece by piece: gcc 12 warns falsely (-Wrestrict) on "/" + text here.
+        total.push_back('/');
+        total += std::to_string(input.candidateTotal);
+    }
     page.ReplaceEvery("TOTAL_RESULT", total);
     page.ReplaceEvery("QUERY_TEXT", HtmlEscape(input.queryText));
 
