@@ -8,6 +8,7 @@
 //      5 USE_BLANK, 6 CdromDriveLetter E, 7 case-sensitive
 //   3  MAX_CONTENT_LENGTH / 4 (signed)
 //   4  bits 0-2 the kinds wanted, bits 3-7 MAX_LISTED_COUNT
+// An odd input size sets EXTRACT_CONTEXT.
 // A missing template gives no page. When the template holds no '<', every '<' of
 // the page must open one of the page builder's own tags (file links and bold
 // marks, however the marks split each other), so no catalogue or query text can
@@ -223,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.USE_BLANK = (flags >> 5) & 1;
     settings.CdromDriveLetter = (flags & 0x40) ? "E" : "";
     settings.MAX_CONTENT_LENGTH = static_cast<std::int8_t>(data[3]) * 4;
+    settings.EXTRACT_CONTEXT = static_cast<std::int32_t>(size % 2);
 
     TSimpleFinder finder(settings);
     finder.QueryText = std::string(query);
