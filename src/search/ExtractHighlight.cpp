@@ -11,7 +11,9 @@ namespace {
 
 // Byte comparisons allowed to one extract's search, over all words: enough for
 // any real query, small enough that thousands of "?" cannot stall a page.
-constexpr std::size_t kCompareBudget = std::size_t{32} << 20;
+constexpr std::size_t kCompareBudget = std::size_t{16} << 20;
+// Shorter words are not looked up by the engine, so they matched nothing.
+constexpr std::size_t kMinWordBytes = 2;
 // The longest entity name taken as one ("&quot;", "&#39;", "&eacute;").
 constexpr std::size_t kMaxEntityName = 8;
 
@@ -56,13 +58,19 @@ class TEntityMap {
     std::vector<bool> inside_;
 };
 
-bool matchesAt(std::string_view text, std::size_t at, std::string_view word, bool fold) {
+// Whether `word` matches at `at`; adds the bytes compared to `compares`.
+bool matchesAt(std::string_view text, std::size_t at, std::string_view word, bool fold,
+               std::size_t& compares) {
     for (std::size_t k = 0; k < word.size(); ++k) {
         const char w = word[k];
         const char c = text[at + k];
         if (w == '?' || w == c) continue;
-        if (!fold || AsciiToLower(w) != AsciiToLower(c)) return false;
+        if (!fold || AsciiToLower(w) != AsciiToLower(c)) {
+            compares += k + 1;
+            return false;
+        }
     }
+    compares += word.size();
     return true;
 }
 
@@ -110,13 +118,13 @@ std::vector<TTextSpan> HighlightSpans(std::string_view text, const THighlightTer
     const bool fold = !terms.caseSensitive;
     std::size_t compares = 0;
     for (const std::string& word : terms.words) {
-        if (word.empty() || word.size() > text.size()) continue;
+        if (word.size() < kMinWordBytes || word.size() > text.size()) continue;
         const std::size_t last = text.size() - word.size();
         for (std::size_t at = 0; at <= last;) {
-            compares += word.size();
             if (compares > kCompareBudget) break;
             const std::size_t end = at + word.size();
-            if (matchesAt(text, at, word, fold) && acceptable(text, at, end, terms, entities)) {
+            if (matchesAt(text, at, word, fold, compares) &&
+                acceptable(text, at, end, terms, entities)) {
                 spans.push_back({at, end});
                 at = end;
             } else {

@@ -28,7 +28,7 @@ struct TTextSpan {
 };
 
 // The spans of a prepared extract (entities for '<', '>' and quotes) that the
-// words match, sorted and not overlapping (overlapping matches of different
+// words of two or more bytes match, sorted and not overlapping (overlapping matches of different
 // words are joined). "?" in a word matches any byte; ASCII case is folded unless
 // case counts. A match never cuts into an entity or a UTF-8 sequence; it begins
 // at a word start unless the mode is total search and ends at a word end in

@@ -109,20 +109,27 @@ TEST(ContentExtract, HighlightsMarkTheWordsTheEngineLooksUp) {
         {"or", kPrefix, false, "support for order", "support for <b>or</b>der"},
         {"or", kWholeWord, false, "support for order or", "support for order <b>or</b>"},
         {"port", kTotal, false, "support", "sup<b>port</b>"},
-        {"b", kPrefix, false, "abc b", "abc <b>b</b>"},
+        {"bc", kPrefix, false, "abc bcd", "abc <b>bc</b>d"},
+        // One-byte words are not looked up, so they mark nothing.
+        {"apple a banana", kPrefix, false, "a banana", "a <b>banana</b>"},
         {"c?t", kPrefix, false, "cat cut scot", "<b>cat</b> <b>cut</b> scot"},
         {"report", kPrefix, false, "(report) my-report_v2", "(<b>report</b>) my-<b>report</b>_v2"},
         // Entities and UTF-8 sequences are never split; overlaps join.
         {"lt", kTotal, false, "a&lt;b", "a&lt;b"},
         {"quot", kPrefix, false, "&quot;quoted&quot;", "&quot;<b>quot</b>ed&quot;"},
-        {"?", kTotal, false,
+        {"??", kTotal, false,
+         "\xC3\xBC"
+         "ab",
+         "<b>\xC3\xBC</b><b>ab</b>"},
+        {"?a", kTotal, false,
          "\xC3\xBC"
          "a",
-         "\xC3\xBC<b>a</b>"},
+         "\xC3\xBC"
+         "a"},
         {"fl", kTotal, false, "Tom & flower", "Tom & <b>fl</b>ower"},
         {"gar garden", kPrefix, false, "gardening", "<b>garden</b>ing"},
         {"ab", kPrefix, false, "ab", "<b>ab</b>"},
-        {"a b", kPrefix, false, "ab a b", "<b>a</b>b <b>a</b> <b>b</b>"},
+        {"ab bc", kPrefix, false, "ab bc abc", "<b>ab</b> <b>bc</b> <b>ab</b>c"},
         {"", kPrefix, false, "one two", "one two"},
         {"zzz", kPrefix, false, "one", "one"},
     };
@@ -200,10 +207,10 @@ TEST(ContentExtract, ExtractAroundTheFirstMatch) {
 }
 
 TEST(ContentExtract, HighlightingCannotBlowAnExtractUp) {
-    // Each "b" marks the b's of the tags before it: unbounded, the text would
-    // triple per piece.
+    // Marked over the text as marked so far, each "??" would mark the tags before
+    // it and the text would grow per piece.
     std::string query;
-    for (int i = 0; i < 40; ++i) query += "b ? ";
+    for (int i = 0; i < 40; ++i) query += "ab ?? ";
     const std::string marked = HighlightWords("abc", query);
     EXPECT_NE(marked.find("<b>"), std::string::npos);
     EXPECT_LT(marked.size(), 8u * 3 + 4096 + 64);
