@@ -106,6 +106,9 @@ THighlightTerms HighlightTermsOf(std::string_view queryText, bool caseSensitive,
         if (next.word.empty()) break;
         // A word joined by NOT names what the hits lack.
         if (next.op == qoNot && !first) continue;
+        // What is left of a malformed condition ("[FILE SIZE >1MB]" leaves ">1MB]",
+        // "[EXTENSION txt doc]" leaves "doc]") is no word of a text.
+        if (next.word.front() == '[' || next.word.back() == ']') continue;
         terms.words.push_back(std::move(next.word));
     }
     return terms;

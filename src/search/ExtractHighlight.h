@@ -19,7 +19,9 @@ struct THighlightTerms {
 
 // The words of `queryText` as the engine cuts them (
 // conditions out, dots and separators, "OR", "AND", "NOT", "+", "-"). A word
-// joined by NOT is left out, except the first, whose operator the engine ignores.
+// joined by NOT is left out, except the first, whose operator the engine ignores,
+// and so is the rest of a malformed condition (a word opening with "[" or
+// closing with "]").
 THighlightTerms HighlightTermsOf(std::string_view queryText, bool caseSensitive, TSearchLevel mode);
 
 struct TTextSpan {

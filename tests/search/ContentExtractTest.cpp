@@ -102,6 +102,8 @@ TEST(ContentExtract, HighlightsMarkTheWordsTheEngineLooksUp) {
          "[EXTENSION txt] size&gt;10MB readme.txt",
          "[EXTENSION <b>txt</b>] size&gt;10MB "
          "<b>readme</b>.<b>txt</b>"},
+        {"[EXTENSION txt doc] [FILE SIZE >1MB] [x", kPrefix, false, "txt doc] &gt;1MB] [x",
+         "txt doc] &gt;1MB] [x"},
         // Case.
         {"garden", kPrefix, true, "GARDEN garden Garden", "GARDEN <b>garden</b> Garden"},
         {"garden", kPrefix, false, "GARDEN garden", "<b>GARDEN</b> <b>garden</b>"},
