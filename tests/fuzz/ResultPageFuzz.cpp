@@ -28,6 +28,7 @@
 #include "catalogue/CatalogueWriter.h"
 #include "http/FormValueInsertion.h"
 #include "indexfiles/DosDateTime.h"
+#include "search/HitPaths.h"
 #include "search/PageText.h"
 #include "search/ResultPage.h"
 #include "search/TSimpleFinder.h"
@@ -198,6 +199,8 @@ void checkInsertedTextStaysText(std::string_view pageTemplate, const std::uint8_
     const std::string word = kVocabulary[data[4] % (sizeof kVocabulary / sizeof kVocabulary[0])];
     std::string expected = filledWith(std::string(pageTemplate), std::string(kNeutral), data);
     ReplaceEvery(expected, kNeutral, word);
+    // File links carry the path percent-encoded, the neutral word's control bytes too.
+    ReplaceEvery(expected, PercentEncodePath(kNeutral), PercentEncodePath(word));
     check(filledWith(std::string(pageTemplate), word, data) == expected);
 }
 
