@@ -129,6 +129,13 @@ std::string field(const TGatewaySettings& s, std::string_view key) {
     if (key == "CDROM_MODE") return b(s.CDROM_MODE);
     if (key == "ENABLECACHE") return b(s.ENABLECACHE);
     if (key == "CACHEDIR") return s.CACHEDIR;
+    if (key == "EXTRACT_CONTEXT") return std::to_string(s.EXTRACT_CONTEXT);
+    if (key == "MAX_QUERY_WORDS") return std::to_string(s.MAX_QUERY_WORDS);
+    if (key == "SEARCH_TIME_LIMIT") return std::to_string(s.SEARCH_TIME_LIMIT);
+    if (key == "LISTEN_BACKLOG") return std::to_string(s.LISTEN_BACKLOG);
+    if (key == "REQUEST_TIMEOUT") return std::to_string(s.REQUEST_TIMEOUT);
+    if (key == "MAX_CONNECTIONS_PER_ADDRESS") return std::to_string(s.MAX_CONNECTIONS_PER_ADDRESS);
+    if (key == "NAME_LOOKUPS") return b(s.NAME_LOOKUPS);
     ADD_FAILURE() << "no field " << key;
     return {};
 }
@@ -169,6 +176,13 @@ TEST_F(SettingsLoaderTest, MissingFileGivesEveryDefault) {
         {"CDROM_MODE", "off"},
         {"ENABLECACHE", "off"},
         {"CACHEDIR", p + "/CACHE"},
+        {"EXTRACT_CONTEXT", "0"},
+        {"MAX_QUERY_WORDS", "64"},
+        {"SEARCH_TIME_LIMIT", "10"},
+        {"LISTEN_BACKLOG", "0"},  // 0: the system's maximum
+        {"REQUEST_TIMEOUT", "30"},
+        {"MAX_CONNECTIONS_PER_ADDRESS", "32"},
+        {"NAME_LOOKUPS", "on"},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(field(settings_, key), value) << key;
 }
@@ -201,6 +215,12 @@ TEST_F(SettingsLoaderTest, KeyKinds) {
         {"SEARCH_LEVEL=3", "SEARCH_LEVEL", "3"},
         {"SEARCH_LEVEL_AUTO=1", "SEARCH_LEVEL_AUTO", "1"},
         {"BOLD_CONTENT=0", "BOLD_CONTENT", "0"},
+        {"EXTRACT_CONTEXT=1", "EXTRACT_CONTEXT", "1"},
+        {"MAX_QUERY_WORDS=$10", "MAX_QUERY_WORDS", "16"},
+        {"SEARCH_TIME_LIMIT=x", "SEARCH_TIME_LIMIT", "10"},
+        {"REQUEST_TIMEOUT=0x3c", "REQUEST_TIMEOUT", "60"},
+        {"MAX_CONNECTIONS_PER_ADDRESS=4", "MAX_CONNECTIONS_PER_ADDRESS", "4"},
+        {"NAME_LOOKUPS=0", "NAME_LOOKUPS", "off"},
         {"HTML_DIR=", "HTML_DIR", ""},
         {"HTML_DIR=./web", "HTML_DIR", p + "/web"},
         {"HTML_DIR=.\\web", "HTML_DIR", p + "/web"},
