@@ -110,7 +110,10 @@ word=$(tr 'A-Z' 'a-z' <"$work/paths.txt" | tr -cs 'a-z0-9' '\n' |
     sort | uniq -c | sort -k1,1nr -k2 | awk 'NR == 1 { print $2 }')
 
 gate_port=$(free_port $((20000 + $$ % 20000)))
-printf '[CONFIG]\nHTTP_PORT=%s\nHTML_DIR=./html\nINDEX_DIR=./INDEX\n' "$gate_port" >"$gate/HTTPGATE.INI"
+# wrk's connections all come from 127.0.0.1: the per-address limit (32 by default)
+# would close most of them unanswered and count as read errors.
+printf '[CONFIG]\nHTTP_PORT=%s\nHTML_DIR=./html\nINDEX_DIR=./INDEX\nMAX_CONNECTIONS_PER_ADDRESS=4096\n' \
+    "$gate_port" >"$gate/HTTPGATE.INI"
 "$gate/httpgate" </dev/null >/dev/null &
 gate_pid=$!
 
