@@ -3,7 +3,6 @@
 
 #include "Command.h"
 
-
 namespace {
 
 // One entry per subcommand; a new subcommand adds its file and a line here.

@@ -46,7 +46,8 @@ int RunSearchCommand(std::span<const std::string_view> args) {
             caseSensitive = true;
             continue;
         }
-        if (i + 1 >= args.size()) return UsageError("option " + std::string(arg) + " needs a value");
+        if (i + 1 >= args.size())
+            return UsageError("option " + std::string(arg) + " needs a value");
         const std::string_view value = args[++i];
         const auto bad = [&] {
             return UsageError("bad value '" + std::string(value) + "' for " + std::string(arg));

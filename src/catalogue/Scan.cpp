@@ -115,9 +115,9 @@ class TScanner : public TTreeVisitor {
     TScanner(const TScanOptions& options, TScanObserver& observer, TDocumentPipe& documents)
         : options_(options), observer_(observer), documents_(documents) {
         if (options.content)
-            extractor_.emplace(options.documentWorker.empty() ? DefaultExtractWorker()
-                                                               : options.documentWorker,
-                               std::chrono::seconds(options.documentSeconds));
+            extractor_.emplace(
+                options.documentWorker.empty() ? DefaultExtractWorker() : options.documentWorker,
+                std::chrono::seconds(options.documentSeconds));
     }
 
     void Directory(const TTreeEntry& entry) override {

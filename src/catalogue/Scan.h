@@ -57,18 +57,18 @@ struct TScanOptions {
 struct TScanTotals {
     std::uint64_t directories = 0;
     std::uint64_t files = 0;
-    std::uint64_t contentFiles = 0;  // files whose content was indexed
-    std::uint64_t contentBytes = 0;  // bytes of those
-    std::uint64_t fileBytes = 0;     // sizes of all files, unclamped
-    std::uint64_t clampedSizes = 0;  // files of 2 GiB or more
-    std::uint64_t unreadable = 0;    // entries or contents skipped for an error
-    std::uint64_t special = 0;       // symbolic links, FIFOs, sockets, devices
-    std::uint64_t otherDevices = 0;  // directories of other file systems, not entered
-    std::uint64_t loops = 0;         // directories that are their own ancestors
+    std::uint64_t contentFiles = 0;      // files whose content was indexed
+    std::uint64_t contentBytes = 0;      // bytes of those
+    std::uint64_t fileBytes = 0;         // sizes of all files, unclamped
+    std::uint64_t clampedSizes = 0;      // files of 2 GiB or more
+    std::uint64_t unreadable = 0;        // entries or contents skipped for an error
+    std::uint64_t special = 0;           // symbolic links, FIFOs, sockets, devices
+    std::uint64_t otherDevices = 0;      // directories of other file systems, not entered
+    std::uint64_t loops = 0;             // directories that are their own ancestors
     std::uint64_t documentFailures = 0;  // documents whose text could not be read: names only
     std::uint64_t archiveMembers = 0;    // members of archives, catalogued below them
-    std::uint64_t replacedNames = 0;  // names stored with '?' for '|' or bytes 01 to 04
-    std::uint32_t keywords = 0;      // once the index is written
+    std::uint64_t replacedNames = 0;     // names stored with '?' for '|' or bytes 01 to 04
+    std::uint32_t keywords = 0;          // once the index is written
 };
 
 class TScanObserver {

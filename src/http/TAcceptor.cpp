@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,8 +139,7 @@ bool TAcceptor::SetupFailed() const {
 void TAcceptor::setupFailed(std::string_view what, int error) {
     // Set before the line goes out: whoever reads the line sees the flag.
     setupFailed_ = true;
-    host_.ConsoleLog(std::string(what) + std::to_string(error) + " (" + std::strerror(error) +
-                     ")");
+    host_.ConsoleLog(std::string(what) + std::to_string(error) + " (" + std::strerror(error) + ")");
 }
 
 std::size_t TAcceptor::RunningRequestThreads() const {

@@ -27,8 +27,7 @@ void SetProblemSink(TProblemSink sink) {
     s.sink = std::move(sink);
 }
 
-void ReportProblem(std::string_view cause, const std::string& line,
-                   std::chrono::seconds interval) {
+void ReportProblem(std::string_view cause, const std::string& line, std::chrono::seconds interval) {
     TProblemState& s = state();
     TProblemSink sink;
     {

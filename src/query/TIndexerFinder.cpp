@@ -304,9 +304,10 @@ void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
         const std::size_t length = record.size();
         const std::string_view path =
             std::string_view(record).substr(0, length >= kRecordTail ? length - kRecordTail : 0);
-        const std::uint32_t packedDate = DecodeNumber6(std::string_view(record).substr(length - 13, 6));
-        const auto size =
-            static_cast<std::int32_t>(DecodeNumber6(std::string_view(record).substr(length - 7, 6)));
+        const std::uint32_t packedDate =
+            DecodeNumber6(std::string_view(record).substr(length - 13, 6));
+        const auto size = static_cast<std::int32_t>(
+            DecodeNumber6(std::string_view(record).substr(length - 7, 6)));
         const char flag = record[length - 1];
         if (!IsValidDosDateTime(packedDate)) {
             throw EInvalidDocumentDate("invalid date in the record of document " +

@@ -176,8 +176,8 @@ TEST_F(HttpGateProcess, MissingLogDirectoryFailsTheStartAndEndsHeadless) {
     writeIni("HTTP_PORT=" + std::to_string(port) + "\nLOGENABLED=1\nLOGFILE=./logs/gate.log\n");
     start({"MIN"});
     EXPECT_EQ(endWith(0), 1);  // signal 0: only waits
-    EXPECT_EQ(output(), "Error - Start : Directory : \"" + dir_.File("logs") +
-                            "\" for log not exist.\n");
+    EXPECT_EQ(output(),
+              "Error - Start : Directory : \"" + dir_.File("logs") + "\" for log not exist.\n");
     EXPECT_FALSE(listening(port));
 }
 

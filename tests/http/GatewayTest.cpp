@@ -2,8 +2,8 @@
 // and a stand-in for the search pages.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <poll.h>
+#include <cstring>
 
 #include <algorithm>
 #include <atomic>

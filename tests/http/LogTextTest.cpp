@@ -20,7 +20,9 @@ TEST(LogText, ControlCharactersBecomeHexEscapes) {
         {"a b\\x\xc3\xa9", "a b\\x\xc3\xa9"},
         // UTF-8 C1 controls (U+0080-U+009F: CSI is C2 9B) are escaped byte by byte;
         // C2 before any other byte, and a lone 9B, are text.
-        {"a\xc2\x9b" "31mb", "a\\xC2\\x9B31mb"},
+        {"a\xc2\x9b"
+         "31mb",
+         "a\\xC2\\x9B31mb"},
         {"\xc2\x80\xc2\x9f\xc2\xa0", "\\xC2\\x80\\xC2\\x9F\xc2\xa0"},
         {"\x9b\xc2", "\x9b\xc2"},
         {"", ""},

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "../support/TempDir.h"
 #include "catalogue/CatalogueWriter.h"
 #include "indexfiles/DosDateTime.h"
 #include "query/HitList.h"
 #include "query/PipeList.h"
 #include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
-#include "../support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +28,8 @@ struct TDoc {
     char flag = 'F';
 };
 
-void WriteIndex(const fs::path& dir, const std::vector<TDoc>& docs, const std::string& name = "Disk",
-                const std::string& mediumType = "CD") {
+void WriteIndex(const fs::path& dir, const std::vector<TDoc>& docs,
+                const std::string& name = "Disk", const std::string& mediumType = "CD") {
     TIndexInfo info;
     info.IndexName = name;
     info.MediumType = mediumType;
@@ -91,14 +91,15 @@ using Strings = std::vector<std::string>;
 
 TEST(IndexerFinder, HitLineLayout) {
     TTempDir root("finder");
-    WriteIndex(root.Path() / "disk1",
-               {{"C:\\docs", {{"docs", RankDirectory}}, PackDosDateTime(2001, 2, 3, 0, 0, 0), 0, 'D'},
-                {"C:\\docs\\Report.txt",
-                 {{"Report", RankFileName}, {"budget", 7}},
-                 PackDosDateTime(2003, 4, 5, 10, 20, 30),
-                 1234,
-                 'F'}},
-               "Disk One", "CD-ROM");
+    WriteIndex(
+        root.Path() / "disk1",
+        {{"C:\\docs", {{"docs", RankDirectory}}, PackDosDateTime(2001, 2, 3, 0, 0, 0), 0, 'D'},
+         {"C:\\docs\\Report.txt",
+          {{"Report", RankFileName}, {"budget", 7}},
+          PackDosDateTime(2003, 4, 5, 10, 20, 30),
+          1234,
+          'F'}},
+        "Disk One", "CD-ROM");
 
     EXPECT_EQ(Search(root.Path(), "report").lines,
               Strings{"00100C:\\docs\\Report.txt|100|05.04.2003 10:20:30|1234|Disk One|2|1|F|disk1|"
@@ -112,10 +113,9 @@ TEST(IndexerFinder, HitLineLayout) {
 
 TEST(IndexerFinder, WordsCombineLeftToRight) {
     TTempDir root("finder");
-    WriteIndex(root.Path() / "i",
-               {{"a", {{"alpha", 10}, {"beta", 20}}},
-                {"b", {{"alpha", 30}, {"gamma", 30}}},
-                {"c", {{"beta", 40}, {"gamma", 50}}}});
+    WriteIndex(root.Path() / "i", {{"a", {{"alpha", 10}, {"beta", 20}}},
+                                   {"b", {{"alpha", 30}, {"gamma", 30}}},
+                                   {"c", {{"beta", 40}, {"gamma", 50}}}});
     const struct {
         std::string query;
         Strings paths;
@@ -125,15 +125,15 @@ TEST(IndexerFinder, WordsCombineLeftToRight) {
         {"alpha OR gamma", {"a", "b", "c"}},
         {"alpha NOT beta", {"b"}},
         {"alpha -beta", {"b"}},
-        {"-alpha beta", {"a"}},  // the first word's operator is ignored
+        {"-alpha beta", {"a"}},               // the first word's operator is ignored
         {"gamma OR alpha beta", {"a", "c"}},  // (gamma OR alpha) AND beta
-        {"alpha x", {"a", "b"}},  // a later one-character word changes nothing
-        {"x alpha", {}},          // a one-character first word leaves nothing
+        {"alpha x", {"a", "b"}},              // a later one-character word changes nothing
+        {"x alpha", {}},                      // a one-character first word leaves nothing
         {"x OR alpha", {"a", "b"}},
         {"zzz OR alpha", {"a", "b"}},
         {"zzz alpha", {}},  // empty result and AND: the search ends
         {"zzz alpha OR beta", {}},
-        {"alpha OR", {}},  // a final operator word is a word
+        {"alpha OR", {}},       // a final operator word is a word
         {"alpha.beta", {"a"}},  // dots separate words
         {"alpha,beta", {"a"}},
     };
@@ -147,11 +147,10 @@ TEST(IndexerFinder, WordsCombineLeftToRight) {
 
 TEST(IndexerFinder, RanksOfCombinedWords) {
     TTempDir root("finder");
-    WriteIndex(root.Path() / "i",
-               {{"d0", {{"name", RankFileName}, {"body", 40}}},
-                {"d1", {{"name", RankFileName}, {"dir", RankDirectory}}},
-                {"d2", {{"low", 40}, {"high", 41}}},
-                {"d3", {{"low", 4}, {"high", 4}}}});
+    WriteIndex(root.Path() / "i", {{"d0", {{"name", RankFileName}, {"body", 40}}},
+                                   {"d1", {{"name", RankFileName}, {"dir", RankDirectory}}},
+                                   {"d2", {{"low", 40}, {"high", 41}}},
+                                   {"d3", {{"low", 4}, {"high", 4}}}});
     const struct {
         std::string query;
         Strings keys;  // rank keys, in list order
