@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the generated part of the sample tree under demo/: invoices, meeting
-minutes, the garden diary, weather and tide tables, garden files, café specials,
+minutes, the garden diary, weather and tide tables, garden files, the café's weekly menu,
 spelling lists and a few tiny images. The hand-written files beside them are
 not touched. The output is the same on every run (fixed seed), so regenerating
 changes nothing unless this script changed.
@@ -637,7 +637,7 @@ def garden_files(rng):
 
 
 # --------------------------------------------------------------------------
-# The café's weekly specials.
+# The café's weekly menu.
 
 STARTERS = ["crab on toast with lemon mayonnaise", "chilled tomato soup with basil oil",
             "smoked mackerel pâté with pickled cucumber", "grilled sardines, parsley and garlic",
@@ -656,14 +656,14 @@ INTROS = ["The boats were out all week, so the fish is as fresh as it gets.",
           "Regatta weekend: the terrace will be busy, book a table if you can."]
 
 
-def specials(rng):
+def weekly_menu(rng):
     for week in range(14, 44, 3):
         monday = dt.date(YEAR, 1, 2) + dt.timedelta(weeks=week - 1)
-        out = [f"# Specials, week of {short_date(monday)}", "", rng.choice(INTROS), "",
+        out = [f"# Menu of the week, week of {short_date(monday)}", "", rng.choice(INTROS), "",
                f"- **To start:** {rng.choice(STARTERS)}", f"- **Main:** {rng.choice(MAINS)}",
                f"- **Pudding:** {rng.choice(PUDDINGS)}", "",
                "Fish stew on Friday while it lasts. Ask about allergens."]
-        write(f"Projects/Harbour Café website/content/specials/{YEAR}-week-{week:02d}.md", "\n".join(out) + "\n")
+        write(f"Projects/Harbour Café website/content/weekly-menu/{YEAR}-week-{week:02d}.md", "\n".join(out) + "\n")
 
 
 # --------------------------------------------------------------------------
@@ -819,7 +819,7 @@ def main(argv):
     meetings(rng)
     diary(rng, weather)
     garden_files(rng)
-    specials(rng)
+    weekly_menu(rng)
     spelling()
     images()
     return 0
