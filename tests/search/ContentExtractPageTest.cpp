@@ -16,11 +16,7 @@ namespace {
 class ContentExtractPage : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings.INDEX_DIR = root.File("index");
-        settings.HTML_DIR = root.File("html");
-        settings.DISPLAY_COUNT = 20;
-        settings.SEARCH_LEVEL = 2;
-        std::filesystem::create_directories(settings.HTML_DIR);
+        SetPageSettings(settings, root.Path());
         WriteFile(root.Path() / "html" / "Result.html", "BEGIN_FILE[FILE_CONTENT]END_FILE");
     }
 

@@ -56,11 +56,7 @@ TSearchControl Cancelled() {
 class SearchBounds : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings.INDEX_DIR = root.File("index");
-        settings.HTML_DIR = root.File("html");
-        settings.DISPLAY_COUNT = 20;
-        settings.SEARCH_LEVEL = 2;
-        std::filesystem::create_directories(settings.HTML_DIR);
+        SetPageSettings(settings, root.Path());
         WriteFile(root.Path() / "html" / "Result.html",
                   "TOTAL_RESULT SEARCH_NOTICE|BEGIN_FILE[FILE_NAME_LONG]END_FILE");
         // Three indexes with one hit each for "alpha".

@@ -11,6 +11,7 @@
 #include "catalogue/IndexInfo.h"
 #include "indexfiles/DosDateTime.h"
 #include "query/CandidateList.h"
+#include "shell/GatewaySettings.h"
 
 struct TTestDoc {
     std::string path{};
@@ -34,6 +35,16 @@ inline void WriteTestIndex(const std::filesystem::path& dir, const std::vector<T
         writer.AddDocument({doc.path, doc.dosDateTime, doc.size, doc.flag, keywords, doc.extract});
     }
     writer.Finish();
+}
+
+// Search page settings over `root`: indexes in root/index, templates in root/html
+// (created), 20 rows a page, level 2.
+inline void SetPageSettings(TGatewaySettings& settings, const std::filesystem::path& root) {
+    settings.INDEX_DIR = (root / "index").string();
+    settings.HTML_DIR = (root / "html").string();
+    settings.DISPLAY_COUNT = 20;
+    settings.SEARCH_LEVEL = 2;
+    std::filesystem::create_directories(settings.HTML_DIR);
 }
 
 // A TSearchHit line as the engine writes it.

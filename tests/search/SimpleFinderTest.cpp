@@ -22,12 +22,8 @@ constexpr char kRowsTemplate[] =
 class SimpleFinderPage : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings.INDEX_DIR = root.File("index");
-        settings.HTML_DIR = root.File("html");
-        settings.DISPLAY_COUNT = 20;
-        settings.SEARCH_LEVEL = 2;
+        SetPageSettings(settings, root.Path());
         settings.USE_BLANK = true;
-        std::filesystem::create_directories(settings.HTML_DIR);
         SetTemplate(kRowsTemplate);
     }
 
