@@ -465,18 +465,23 @@ void TAcceptor::handOver(TParked& parked, TReadStatus status, int error, bool cl
 }
 
 void TAcceptor::serve(int handle, std::string address, TReadResult read) {
+    answer(handle, address, [&read](THTTPRequest& request) { request.Run(read); });
+}
+
+void TAcceptor::answer(int handle, const std::string& address,
+                       const std::function<void(THTTPRequest&)>& act) {
     try {
         THTTPRequest request(handle, address, snapshot_, host_, buildPage_, requestOptions_,
                              snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
         request.LeaveSlowClientsToCaller();
-        request.Run(read);
+        act(request);
         THTTPRequest::TLeftover leftover = request.TakeLeftover();
         if (leftover.handle >= 0) {
             lingerLater(leftover.handle, address, std::move(leftover.unsent));
             return;
         }
     } catch (...) {
-        // Run never throws; a failed construction has closed the socket.
+        // Run and Deny never throw; a failed construction has closed the socket.
     }
     released(address);
 }
@@ -576,19 +581,7 @@ void TAcceptor::endLingering(std::uint64_t key) {
 }
 
 void TAcceptor::deny(int handle, const std::string& address) {
-    try {
-        THTTPRequest request(handle, address, snapshot_, host_, buildPage_, requestOptions_,
-                             snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
-        request.LeaveSlowClientsToCaller();
-        request.Deny();
-        THTTPRequest::TLeftover leftover = request.TakeLeftover();
-        if (leftover.handle >= 0) {
-            lingerLater(leftover.handle, address, std::move(leftover.unsent));
-            return;
-        }
-    } catch (...) {
-    }
-    released(address);
+    answer(handle, address, [](THTTPRequest& request) { request.Deny(); });
 }
 
 void TAcceptor::released(const std::string& address) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -122,6 +123,10 @@ class TAcceptor : private TConnectionWatch {
     void serveLingering(std::uint64_t key);
     void endLingering(std::uint64_t key);
     void deny(int handle, const std::string& address);
+    // One request object over the connection: `act` answers it; what the client
+    // does not take at once is left to the poller, else the connection is released.
+    void answer(int handle, const std::string& address,
+                const std::function<void(THTTPRequest&)>& act);
     void released(const std::string& address);
     void closeListeningSocket();
     void wake();
