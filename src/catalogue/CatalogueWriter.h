@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "query/CandidateList.h"
 
 // Document and keyword numbers are stored in three bytes.

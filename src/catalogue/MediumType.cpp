@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "catalogue/CatalogueWriter.h"
 #include "catalogue/ExtractFormats.h"
 #include "catalogue/ExtractorProcess.h"
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "catalogue/ScanContentRank.h"
 #include "catalogue/ScanPipeline.h"
 #include "catalogue/ScanReplace.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 std::uint8_t ContentRank(std::size_t firstPosition, std::size_t occurrences) {
     const std::size_t p = firstPosition;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "catalogue/ScanWords.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 #include "query/EmailAddress.h"
 
 namespace {

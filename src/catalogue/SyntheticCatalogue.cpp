@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "indexfiles/DosDateTime.h"
 
 namespace {

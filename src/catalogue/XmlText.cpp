@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

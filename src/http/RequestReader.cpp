@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "http/RequestRoute.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

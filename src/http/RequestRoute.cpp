@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "http/RequestReader.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

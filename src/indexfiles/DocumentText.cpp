@@ -1,7 +1,7 @@
 #include "indexfiles/DocumentText.h"
 
 #include "indexfiles/DocumentListFile.h"
-#include "query/Number6.h"
+#include "text/Number6.h"
 
 std::string MakeDocumentText(std::string_view path, std::uint32_t dosDateTime, std::uint32_t size,
                              char flag) {

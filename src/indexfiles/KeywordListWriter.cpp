@@ -7,7 +7,7 @@
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/LittleEndian.h"
 #include "indexfiles/OutputFile.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "compress/BlockHeader.h"
 #include "compress/ExpandString.h"
 #include "indexfiles/FileRead.h"
-#include "query/TextFind.h"
+#include "text/TextFind.h"
 
 void TContentIndexer::Open(const std::string& fileName) {
     Open(TIndexFileRef(fileName));

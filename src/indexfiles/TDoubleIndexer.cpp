@@ -9,7 +9,7 @@
 #include "indexfiles/BytePlanes.h"
 #include "indexfiles/FileRead.h"
 #include "indexfiles/LittleEndian.h"
-#include "query/TextFind.h"
+#include "text/TextFind.h"
 
 void TDoubleIndexer::Open(const std::string& fileName, int numberWidth) {
     Open(TIndexFileRef(fileName), numberWidth);

@@ -6,7 +6,7 @@
 #include "indexfiles/DocumentListFile.h"
 #include "indexfiles/FileRead.h"
 #include "indexfiles/LittleEndian.h"
-#include "query/TextFind.h"
+#include "text/TextFind.h"
 
 void TSimpleIndexer::Open(const std::string& fileName, int numberWidth) {
     Open(TIndexFileRef(fileName), numberWidth);

@@ -8,7 +8,7 @@
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/KeywordListFile.h"
 #include "indexfiles/LittleEndian.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

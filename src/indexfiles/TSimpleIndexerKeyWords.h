@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "indexfiles/IndexSnapshot.h"
-#include "query/FastFind.h"
+#include "text/FastFind.h"
 
 // A letter-table line that cannot delimit a block. The search driver abandons the
 // index on it.

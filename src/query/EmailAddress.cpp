@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

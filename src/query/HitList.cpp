@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 int CompareHitLines(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());

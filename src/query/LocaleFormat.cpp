@@ -3,7 +3,7 @@
 #include <langinfo.h>
 #include <clocale>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "query/MatchMask.h"
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

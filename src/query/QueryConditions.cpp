@@ -2,10 +2,10 @@
 
 #include <climits>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 #include "query/MatchMask.h"
-#include "query/PipeList.h"
-#include "query/StringEdit.h"
+#include "text/PipeList.h"
+#include "text/StringEdit.h"
 
 namespace {
 

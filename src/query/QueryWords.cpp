@@ -1,7 +1,7 @@
 #include "query/QueryWords.h"
 
-#include "query/AsciiCase.h"
-#include "query/StringEdit.h"
+#include "text/AsciiCase.h"
+#include "text/StringEdit.h"
 
 namespace {
 

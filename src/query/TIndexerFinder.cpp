@@ -16,7 +16,7 @@
 #include "query/EmailAddress.h"
 #include "query/HitLine.h"
 #include "query/LocaleFormat.h"
-#include "query/Number6.h"
+#include "text/Number6.h"
 #include "query/PreparedQuery.h"
 #include "query/ProblemLog.h"
 #include "query/QueryWords.h"

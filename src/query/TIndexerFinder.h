@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "indexfiles/IndexSnapshot.h"
 #include "indexfiles/TDoubleIndexer.h"
 #include "indexfiles/TSimpleIndexer.h"

@@ -7,7 +7,7 @@
 
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TContentIndexer.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 #include "search/PageNumbers.h"
 #include "search/PageText.h"
 #include "shell/ProgramPaths.h"

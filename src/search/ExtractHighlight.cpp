@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 #include "query/EmailAddress.h"
 #include "query/PreparedQuery.h"
 #include "query/QueryWords.h"

@@ -1,6 +1,6 @@
 #include "search/HitFields.h"
 
-#include "query/PipeList.h"
+#include "text/PipeList.h"
 
 std::string THitFields::Field(int n) const {
     return GetPipeItem(fields_, n);

@@ -1,6 +1,6 @@
 #include "search/HitPaths.h"
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 #include "search/PageText.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 #include "query/LocaleFormat.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "search/PageText.h"
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "../support/Subprocess.h"
 #include "catalogue/CatalogueWriter.h"
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "indexfiles/DosDateTime.h"
 
 namespace {

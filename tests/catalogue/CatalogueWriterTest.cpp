@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "indexfiles/DocumentText.h"
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/FileRead.h"

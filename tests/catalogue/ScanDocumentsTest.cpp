@@ -15,7 +15,7 @@
 #include "catalogue/Scan.h"
 #include "indexfiles/TContentIndexer.h"
 #include "query/HitList.h"
-#include "query/PipeList.h"
+#include "text/PipeList.h"
 #include "query/TIndexerFinder.h"
 
 namespace fs = std::filesystem;

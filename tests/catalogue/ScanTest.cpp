@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "../support/TempDir.h"
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "catalogue/Scan.h"
 #include "catalogue/ScanContentRank.h"
 #include "indexfiles/TContentIndexer.h"
 #include "query/HitList.h"
-#include "query/PipeList.h"
+#include "text/PipeList.h"
 #include "query/TIndexerFinder.h"
 
 namespace fs = std::filesystem;

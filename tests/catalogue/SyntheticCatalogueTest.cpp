@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "catalogue/SyntheticCatalogue.h"
 #include "indexfiles/DocumentText.h"
 #include "indexfiles/DosDateTime.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "../query/NaiveTextFind.h"
-#include "query/FastFind.h"
-#include "query/TextFind.h"
+#include "../text/NaiveTextFind.h"
+#include "text/FastFind.h"
+#include "text/TextFind.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) return 0;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 
 #include "../support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 #include "query/EmailAddress.h"
 #include "query/PreparedQuery.h"
 #include "query/QueryConditions.h"

@@ -16,7 +16,7 @@
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 #include "../support/TempDir.h"
 

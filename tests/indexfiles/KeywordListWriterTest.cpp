@@ -19,7 +19,7 @@
 
 #include "KeywordListTestFiles.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

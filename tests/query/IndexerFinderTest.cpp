@@ -12,7 +12,7 @@
 #include "catalogue/CatalogueWriter.h"
 #include "indexfiles/DosDateTime.h"
 #include "query/HitList.h"
-#include "query/PipeList.h"
+#include "text/PipeList.h"
 #include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
 

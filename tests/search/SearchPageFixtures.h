@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "indexfiles/DosDateTime.h"
 #include "query/CandidateList.h"
 #include "shell/GatewaySettings.h"

@@ -1,11 +1,11 @@
-#include "query/FastFind.h"
+#include "text/FastFind.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "query/AsciiCase.h"
-#include "query/SearchStart.h"
-#include "query/TextFind.h"
+#include "text/AsciiCase.h"
+#include "text/SearchStart.h"
+#include "text/TextFind.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "query/Number6.h"
+#include "text/Number6.h"
 
 #include <gtest/gtest.h>
 

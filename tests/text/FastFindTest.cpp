@@ -1,4 +1,4 @@
-#include "query/FastFind.h"
+#include "text/FastFind.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "NaiveTextFind.h"
-#include "query/TextFind.h"
+#include "text/TextFind.h"
 
 namespace {
 

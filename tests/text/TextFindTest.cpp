@@ -1,4 +1,4 @@
-#include "query/TextFind.h"
+#include "text/TextFind.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "NaiveTextFind.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "query/StringEdit.h"
+#include "text/StringEdit.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "query/TextFind.h"
+#include "text/TextFind.h"
 
 int ReplaceAll(std::string& s, std::string_view find, std::string_view replacement, bool foldCase) {
     if (find.empty()) return 0;

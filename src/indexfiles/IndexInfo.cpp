@@ -1,4 +1,4 @@
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/FileRead.h"
 #include "indexfiles/OutputFile.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "query/PipeList.h"
+#include "text/PipeList.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "query/TextFind.h"
+#include "text/TextFind.h"
 
 #include <array>
 #include <cstring>
 
-#include "query/AsciiCase.h"
-#include "query/SearchStart.h"
+#include "text/AsciiCase.h"
+#include "text/SearchStart.h"
 
 namespace {
 

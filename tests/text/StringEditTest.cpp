@@ -1,4 +1,4 @@
-#include "query/StringEdit.h"
+#include "text/StringEdit.h"
 
 #include <gtest/gtest.h>
 
