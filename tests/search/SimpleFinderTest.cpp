@@ -112,6 +112,9 @@ TEST(SearchBroadening, SearchesAgainOnlyWhileFewerThanTwentyHits) {
     const TCase cases[] = {
         {{false, false}, true, {5, 5, 5}, {{false, false}, {true, false}, {true, true}}},
         {{false, false}, true, {5, 20}, {{false, false}, {true, false}}},
+        {{false, false}, true, {20}, {{false, false}}},  // exactly the threshold: no repeat
+        {{false, false}, true, {19, 19, 0}, {{false, false}, {true, false}, {true, true}}},
+        {{true, false}, true, {20}, {{true, false}}},
         {{true, false}, true, {25}, {{true, false}}},
         {{true, false}, true, {19, 0}, {{true, false}, {true, true}}},
         {{true, true}, true, {0}, {{true, true}}},
@@ -122,7 +125,7 @@ TEST(SearchBroadening, SearchesAgainOnlyWhileFewerThanTwentyHits) {
         const TSearchLevel last =
             SearchWithBroadening(c.start, c.broaden, [&](const TSearchLevel& m) {
                 modes.emplace_back(m.prefixMatch, m.totalSearch);
-                return c.hits[modes.size() - 1];
+                return modes.size() <= c.hits.size() ? c.hits[modes.size() - 1] : 0;
             });
         EXPECT_EQ(modes, c.modes);
         EXPECT_EQ(std::make_pair(last.prefixMatch, last.totalSearch), c.modes.back());
