@@ -7,8 +7,9 @@ set -e
 profile=${1:-test}
 required="cmake ninja-build g++ make pkg-config libncurses-dev"
 # catalogue scan: the medium's label and serial (libblkid), the text of PDFs
-# (poppler's C++ library) and of zip-based documents (libarchive).
-required="$required libblkid-dev libpoppler-cpp-dev libarchive-dev"
+# (poppler's C++ library) and of zip-based documents (libarchive), the tags of
+# music (TagLib) and of photos (libexif).
+required="$required libblkid-dev libpoppler-cpp-dev libarchive-dev libtag1-dev libexif-dev"
 optional=""
 case "$profile" in
     build) ;;
