@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
-#include "catalogue/IndexInfo.h"
+#include "indexfiles/IndexInfo.h"
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"

@@ -17,7 +17,7 @@
 
 #include "catalogue/SyntheticCatalogue.h"
 #include "indexfiles/FileRead.h"
-#include "query/AsciiCase.h"
+#include "text/AsciiCase.h"
 #include "query/HitList.h"
 #include "query/SearchLevel.h"
 #include "query/TIndexerFinder.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "query/FastFind.h"
-#include "query/Number6.h"
-#include "query/TextFind.h"
+#include "text/FastFind.h"
+#include "text/Number6.h"
+#include "text/TextFind.h"
 
 namespace {
 
