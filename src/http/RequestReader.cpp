@@ -6,6 +6,7 @@
 
 #include "http/RequestRoute.h"
 #include "text/AsciiCase.h"
+#include "text/Trim.h"
 
 namespace {
 
@@ -17,12 +18,10 @@ bool equalsFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A header value without the blanks around it and the CR of a CR LF line end.
 std::string_view trimBlanks(std::string_view value) {
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-        value.remove_suffix(1);
-    return value;
+    return TrimBack(TrimFront(value, IsSpaceOrTab),
+                    [](char c) { return IsSpaceOrTab(c) || c == '\r'; });
 }
 
 // The first Content-Length header of `head` (lines ending with LF or CR LF); a

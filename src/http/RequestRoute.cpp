@@ -6,15 +6,12 @@
 
 #include "http/RequestReader.h"
 #include "text/AsciiCase.h"
+#include "text/Trim.h"
 
 namespace {
 
 bool contains(std::string_view text, std::string_view word) {
     return text.find(word) != std::string_view::npos;
-}
-
-bool isBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
 }
 
 // The method word removed from the front of the request before routing.
@@ -71,9 +68,7 @@ THttpMethod ClassifyMethod(std::string_view request) {
 }
 
 std::string_view TrimControls(std::string_view text) {
-    while (!text.empty() && isBlankOrControl(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlankOrControl(text.back())) text.remove_suffix(1);
-    return text;
+    return Trim(text, IsBlankOrControl);
 }
 
 bool HasParentSegment(std::string_view path) {

@@ -2,12 +2,9 @@
 
 #include "text/AsciiCase.h"
 #include "text/StringEdit.h"
+#include "text/Trim.h"
 
 namespace {
-
-bool isTrimmed(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 // The operator an operator token stands for; false for any other token.
 bool operatorToken(std::string_view token, TQueryOperator& op) {
@@ -64,9 +61,7 @@ void ReplaceQuerySeparators(std::string& query, bool queryHasEmail) {
 }
 
 std::string TrimQuery(std::string_view query) {
-    while (!query.empty() && isTrimmed(query.front())) query.remove_prefix(1);
-    while (!query.empty() && isTrimmed(query.back())) query.remove_suffix(1);
-    return std::string(query);
+    return std::string(Trim(query, IsBlankOrControl));
 }
 
 std::string ExtensionOnlyQuery(std::string_view extensionList, bool queryHasEmail) {

@@ -1,29 +1,17 @@
 #include "search/SearchLevels.h"
 
-namespace {
-
-bool isBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlankOrControl(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlankOrControl(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
+#include "text/Trim.h"
 
 std::string ComposeEngineQuery(std::string_view queryText, std::string_view extensionText) {
     std::string query(queryText);
-    std::string_view rest = trim(extensionText);
+    std::string_view rest = Trim(extensionText, IsBlankOrControl);
     while (!rest.empty()) {
         const std::size_t blank = rest.find(' ');
         const std::string_view word = rest.substr(0, blank);
         query += " [EXTENSION ";
         query += word;
         query += "] ";
-        rest = blank == std::string_view::npos ? std::string_view{} : trim(rest.substr(blank));
+        rest = blank == std::string_view::npos ? std::string_view{} : Trim(rest.substr(blank), IsBlankOrControl);
     }
     return query;
 }

@@ -2,6 +2,9 @@
 
 #include <limits>
 
+#include "text/AsciiCase.h"
+#include "text/Trim.h"
+
 namespace {
 
 bool isBlank(char c) {
@@ -9,17 +12,7 @@ bool isBlank(char c) {
 }
 
 std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+    return Trim(s, isBlank);
 }
 
 int digitValue(char c, int base) {
@@ -84,7 +77,7 @@ std::optional<std::int32_t> ParseStrictInteger(std::string_view text) {
 
 TProfileSection::TProfileSection(std::string_view fileText, std::string_view section) {
     if (fileText.substr(0, 3) == "\xEF\xBB\xBF") fileText.remove_prefix(3);
-    const std::string wanted = lowerAscii(trimBlanks(section));
+    const std::string wanted = AsciiLowerCase(trimBlanks(section));
     bool inSection = false;
     while (!fileText.empty()) {
         const std::size_t end = fileText.find_first_of("\r\n");
@@ -101,18 +94,18 @@ TProfileSection::TProfileSection(std::string_view fileText, std::string_view sec
             const std::size_t close = line.find(']');
             const std::string_view name = line.substr(
                 1, close == std::string_view::npos ? std::string_view::npos : close - 1);
-            inSection = lowerAscii(trimBlanks(name)) == wanted;
+            inSection = AsciiLowerCase(trimBlanks(name)) == wanted;
             continue;
         }
         const std::size_t equals = line.find('=');
         if (!inSection || equals == std::string_view::npos) continue;
-        entries_.emplace(lowerAscii(trimBlanks(line.substr(0, equals))),
+        entries_.emplace(AsciiLowerCase(trimBlanks(line.substr(0, equals))),
                          trimBlanks(line.substr(equals + 1)));
     }
 }
 
 std::optional<std::string> TProfileSection::ReadString(std::string_view key) const {
-    const std::string wanted = lowerAscii(trimBlanks(key));
+    const std::string wanted = AsciiLowerCase(trimBlanks(key));
     const auto found = entries_.find(wanted);
     if (found == entries_.end()) return std::nullopt;
     return found->second.substr(0, kMaxValueLength);
