@@ -8,6 +8,7 @@
 
 #include "catalogue/ArchiveListing.h"
 #include "catalogue/DocumentText.h"
+#include "catalogue/ExtractFormats.h"
 #include "catalogue/ScanText.h"
 
 namespace {
@@ -15,6 +16,8 @@ namespace {
 // The members listed at most; the start of a text member read at most.
 constexpr std::size_t kMaxMembers = 100000;
 constexpr std::size_t kMaxMemberText = std::size_t{1} << 20;
+// The most read of an archive inside an archive.
+constexpr std::size_t kMaxNestedBytes = std::size_t{256} << 20;
 
 std::string errorOf(archive* a) {
     const char* text = ::archive_error_string(a);
@@ -36,49 +39,107 @@ std::string memberStart(archive* a, std::size_t limit) {
     return bytes;
 }
 
-}  // namespace
+// What the listing of one archive and the archives inside it share.
+struct TListingState {
+    std::size_t maxText = 0;
+    std::size_t members = 0;
+    std::size_t textBytes = 0;
+    std::string listing;
+};
 
-std::string ArchiveListingOf(int fd, std::size_t maxText) {
+// A member of an outer archive read as an archive of its own: libarchive's read
+// callback pulls the member's bytes from the outer reader, up to a cap.
+struct TNestedSource {
+    archive* outer = nullptr;
+    std::size_t left = kMaxNestedBytes;
+    char buffer[64 * 1024];
+};
+
+la_ssize_t readNested(archive*, void* data, const void** block) {
+    auto* source = static_cast<TNestedSource*>(data);
+    *block = source->buffer;
+    if (source->left == 0) return 0;
+    const la_ssize_t n = ::archive_read_data(source->outer, source->buffer,
+                                             std::min(sizeof source->buffer, source->left));
+    if (n < 0) return ARCHIVE_FATAL;
+    source->left -= static_cast<std::size_t>(n);
+    return n;
+}
+
+void listMembers(archive* a, const std::string& prefix, unsigned depth, TListingState& state);
+
+// The members of the current member of `outer`, an archive itself, below `prefix`.
+void listNested(archive* outer, const std::string& prefix, unsigned depth, TListingState& state) {
     std::unique_ptr<archive, int (*)(archive*)> a(::archive_read_new(), ::archive_read_free);
     if (!a) throw std::bad_alloc();
     ::archive_read_support_filter_all(a.get());
     ::archive_read_support_format_all(a.get());
-    if (::archive_read_open_fd(a.get(), fd, 64 * 1024) != ARCHIVE_OK)
-        throw std::runtime_error("not a readable archive: " + errorOf(a.get()));
-    std::string listing;
-    std::size_t members = 0, textBytes = 0;
+    auto source = std::make_unique<TNestedSource>();
+    source->outer = outer;
+    if (::archive_read_open(a.get(), source.get(), nullptr, readNested, nullptr) != ARCHIVE_OK)
+        return;  // kept by name
+    listMembers(a.get(), prefix, depth, state);
+}
+
+// Appends the members of `a` to the listing, their paths after `prefix`; stops
+// quietly at damage once a member is listed.
+void listMembers(archive* a, const std::string& prefix, unsigned depth, TListingState& state) {
     archive_entry* entry = nullptr;
-    while (members < kMaxMembers) {
-        const int status = ::archive_read_next_header(a.get(), &entry);
+    bool any = false;
+    while (state.members < kMaxMembers) {
+        const int status = ::archive_read_next_header(a, &entry);
         if (status == ARCHIVE_EOF) break;
         if (status < ARCHIVE_WARN) {
             // A damaged or cut archive keeps the members listed before the damage.
-            if (members == 0)
-                throw std::runtime_error("not a readable archive: " + errorOf(a.get()));
+            if (!any && prefix.empty())
+                throw std::runtime_error("not a readable archive: " + errorOf(a));
             break;
         }
+        any = true;
         const char* path = ::archive_entry_pathname(entry);
         if (path == nullptr) continue;
         TArchiveMember m;
-        m.path = path;
+        m.path = prefix + path;
         m.directory = ::archive_entry_filetype(entry) == AE_IFDIR;
         m.size = ::archive_entry_size_is_set(entry) && ::archive_entry_size(entry) > 0
                      ? static_cast<std::uint64_t>(::archive_entry_size(entry))
                      : 0;
         m.modified = ::archive_entry_mtime_is_set(entry) ? ::archive_entry_mtime(entry) : 0;
         const std::string name = m.path.substr(m.path.rfind('/') + 1);
-        if (!m.directory && ::archive_entry_filetype(entry) == AE_IFREG && textBytes < maxText &&
-            !::archive_entry_is_encrypted(entry) && !IsBinaryExtension(LowerCaseExtension(name))) {
-            std::string start = memberStart(a.get(), std::min(kMaxMemberText, maxText - textBytes));
+        const bool regular = !m.directory && ::archive_entry_filetype(entry) == AE_IFREG &&
+                             !::archive_entry_is_encrypted(entry);
+        const bool nested = regular && depth > 1 && FileFormatOf(name) == EDocumentFormat::Archive;
+        if (regular && !nested && state.textBytes < state.maxText &&
+            !IsBinaryExtension(LowerCaseExtension(name))) {
+            std::string start =
+                memberStart(a, std::min(kMaxMemberText, state.maxText - state.textBytes));
             const bool whole = m.size <= start.size();
             m.kind = start.empty() ? ETextKind::None : SniffText(name, start, whole);
             if (m.kind != ETextKind::None) {
-                textBytes += start.size();
+                state.textBytes += start.size();
                 m.text = std::move(start);
             }
         }
-        AppendArchiveMember(m, listing);
-        ++members;
+        AppendArchiveMember(m, state.listing);
+        ++state.members;
+        if (nested) {
+            const std::string inner = CleanMemberPath(m.path);
+            if (!inner.empty()) listNested(a, inner + "/", depth - 1, state);
+        }
     }
-    return listing;
+}
+
+}  // namespace
+
+std::string ArchiveListingOf(int fd, std::size_t maxText, unsigned depth) {
+    std::unique_ptr<archive, int (*)(archive*)> a(::archive_read_new(), ::archive_read_free);
+    if (!a) throw std::bad_alloc();
+    ::archive_read_support_filter_all(a.get());
+    ::archive_read_support_format_all(a.get());
+    if (::archive_read_open_fd(a.get(), fd, 64 * 1024) != ARCHIVE_OK)
+        throw std::runtime_error("not a readable archive: " + errorOf(a.get()));
+    TListingState state;
+    state.maxText = maxText;
+    listMembers(a.get(), {}, std::max(depth, 1u), state);
+    return state.listing;
 }

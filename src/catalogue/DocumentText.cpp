@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/DocumentTags.h"
 #include "catalogue/RtfText.h"
 #include "catalogue/XmlText.h"
 
@@ -163,8 +164,11 @@ void quiet(const std::string&, void*) {}
 
 }  // namespace
 
-std::string DocumentText(int fd, EDocumentFormat format, std::size_t maxBytes) {
-    if (format == EDocumentFormat::Archive) return ArchiveListingOf(fd, maxBytes);
+std::string DocumentText(int fd, EDocumentFormat format, std::size_t maxBytes,
+                         unsigned archiveDepth) {
+    if (format == EDocumentFormat::Archive) return ArchiveListingOf(fd, maxBytes, archiveDepth);
+    if (format == EDocumentFormat::Audio) return AudioTagText(fd);
+    if (format == EDocumentFormat::Photo) return PhotoTagText(PhotoStart(fd));
     const std::uint64_t cap = DocumentSizeCap(format);
     if (cap == 0) throw std::runtime_error("not a document format");
     const std::string bytes = readAll(fd, cap);

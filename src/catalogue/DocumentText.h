@@ -13,12 +13,19 @@
 // page or member boundary or inside one). Throws std::runtime_error with the reason
 // when the document cannot be read: damaged, encrypted, larger than
 // DocumentSizeCap, or none of its text parts found.
-// An Archive gives ArchiveListingOf instead.
-std::string DocumentText(int fd, EDocumentFormat format, std::size_t maxBytes);
+// An Archive gives ArchiveListingOf instead; Audio and Photo their tag lines
+// (DocumentTags.h).
+// `archiveDepth`: the levels of archives whose members are listed (ArchiveListingOf).
+std::string DocumentText(int fd, EDocumentFormat format, std::size_t maxBytes,
+                         unsigned archiveDepth = 1);
 
 // The members of the archive `fd` (zip, tar with any compression libarchive
 // reads, 7z, ISO 9660, cpio) as an ArchiveListing.h listing, streamed: at most
 // 100,000 members, and the start of text members (1 MiB each, `maxText` in all).
-// A damaged archive keeps the members before the damage. Throws
-// std::runtime_error when no member can be read.
-std::string ArchiveListingOf(int fd, std::size_t maxText);
+// A damaged archive keeps the members before the damage. With `depth` above 1 the
+// members of an archive member ("inner.zip", "x.tar.gz", not "x.jar") follow it
+// as "inner.zip/path", streamed from the outer one, down to `depth` levels; at
+// most 256 MiB are read of each such member, and a nested archive that cannot
+// be read keeps its name only. Throws std::runtime_error when no member of the
+// archive itself can be read.
+std::string ArchiveListingOf(int fd, std::size_t maxText, unsigned depth = 1);

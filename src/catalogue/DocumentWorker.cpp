@@ -16,7 +16,8 @@ int RunDocumentWorker(int socket) {
             if (!ReceiveExtractRequest(socket, request)) return 0;
             std::string answer;
             try {
-                const std::string text = DocumentText(request.fd, request.format, request.maxBytes);
+                const std::string text = DocumentText(request.fd, request.format, request.maxBytes,
+                                                      request.archiveDepth);
                 answer = ExtractAnswer(kAnswerText, text);
             } catch (const std::bad_alloc&) {
                 answer = ExtractAnswer(kAnswerFailed, "needs more memory than allowed");

@@ -18,9 +18,14 @@ constexpr TFormatName kFormats[] = {
     {"7z", EDocumentFormat::Archive},       {"cpio", EDocumentFormat::Archive},
     {"docm", EDocumentFormat::WordXml},     {"docx", EDocumentFormat::WordXml},
     {"dotx", EDocumentFormat::WordXml},     {"epub", EDocumentFormat::Epub},
-    {"iso", EDocumentFormat::Archive},      {"odg", EDocumentFormat::OpenDocument},
-    {"odp", EDocumentFormat::OpenDocument}, {"ods", EDocumentFormat::OpenDocument},
-    {"odt", EDocumentFormat::OpenDocument}, {"otp", EDocumentFormat::OpenDocument},
+    {"flac", EDocumentFormat::Audio},       {"iso", EDocumentFormat::Archive},
+    {"jpe", EDocumentFormat::Photo},        {"jpeg", EDocumentFormat::Photo},
+    {"jpg", EDocumentFormat::Photo},        {"m4a", EDocumentFormat::Audio},
+    {"m4b", EDocumentFormat::Audio},        {"mp3", EDocumentFormat::Audio},
+    {"odg", EDocumentFormat::OpenDocument}, {"odp", EDocumentFormat::OpenDocument},
+    {"ods", EDocumentFormat::OpenDocument}, {"odt", EDocumentFormat::OpenDocument},
+    {"oga", EDocumentFormat::Audio},        {"ogg", EDocumentFormat::Audio},
+    {"opus", EDocumentFormat::Audio},       {"otp", EDocumentFormat::OpenDocument},
     {"ots", EDocumentFormat::OpenDocument}, {"ott", EDocumentFormat::OpenDocument},
     {"pdf", EDocumentFormat::Pdf},          {"potx", EDocumentFormat::SlidesXml},
     {"ppsx", EDocumentFormat::SlidesXml},   {"pptm", EDocumentFormat::SlidesXml},
@@ -33,8 +38,8 @@ constexpr TFormatName kFormats[] = {
 };
 
 constexpr std::string_view kExtensionList =
-    "7z;cpio;docm;docx;dotx;epub;iso;odg;odp;ods;odt;otp;ots;ott;pdf;potx;ppsx;pptm;pptx;"
-    "rtf;tar;tbz;tbz2;tgz;txz;xlsm;xlsx;xltx;zip;";
+    "7z;cpio;docm;docx;dotx;epub;flac;iso;jpe;jpeg;jpg;m4a;m4b;mp3;odg;odp;ods;odt;oga;ogg;opus;"
+    "otp;ots;ott;pdf;potx;ppsx;pptm;pptx;rtf;tar;tbz;tbz2;tgz;txz;xlsm;xlsx;xltx;zip;";
 
 // Compressions of a tar file: "x.tar.gz" is an archive, "x.gz" one compressed file.
 constexpr std::string_view kTarCompressions[] = {"bz2", "gz", "lz", "lz4", "lzma", "xz", "zst"};
@@ -72,7 +77,9 @@ std::uint64_t DocumentSizeCap(EDocumentFormat format) {
         case EDocumentFormat::Rtf:
             return 64 * kMiB;  // pictures are stored as hex text
         case EDocumentFormat::Archive:
-            return std::uint64_t{1} << 40;  // streamed: only the listing is kept
+        case EDocumentFormat::Audio:
+        case EDocumentFormat::Photo:
+            return std::uint64_t{1} << 40;  // streamed, or only where the tags lie
         default:
             return 64 * kMiB;
     }

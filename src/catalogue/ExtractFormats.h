@@ -16,7 +16,14 @@ enum class EDocumentFormat : std::uint8_t {
     Epub = 6,          // the XHTML members, in archive order
     Rtf = 7,
     Archive = 8,  // zip, tar (plain or compressed), 7z, ISO, cpio: members (ArchiveListing.h)
+    Audio = 9,    // mp3, ogg, oga, opus, flac, m4a, m4b: tags (DocumentTags.h)
+    Photo = 10,   // jpg, jpeg, jpe: EXIF
 };
+
+// The formats whose text is made of tags (TagText.h).
+inline bool IsTagFormat(EDocumentFormat format) {
+    return format == EDocumentFormat::Audio || format == EDocumentFormat::Photo;
+}
 
 // The format of files with this lower-case extension (LowerCaseExtension), or None.
 EDocumentFormat DocumentFormatOf(std::string_view extension);

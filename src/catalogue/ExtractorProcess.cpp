@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -86,15 +87,18 @@ void TExtractorProcess::receive(char* out, std::size_t size,
     while (size > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        // Past the deadline, what has arrived is still taken: a worker whose answer
+        // waited while an older document was received was not slow.
+        pollfd p{socket_, POLLIN, 0};
+        const int ready =
+            ::poll(&p, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 1000)));
+        if (ready < 0 && errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "poll");
+        if (ready == 0 && left.count() <= 0) {
             stop(true);
             throw EExtractFailed("took longer than " + std::to_string(timeout_.count() / 1000) +
                                  " s");
         }
-        pollfd p{socket_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-        if (ready < 0 && errno != EINTR)
-            throw std::system_error(errno, std::generic_category(), "poll");
         if (ready <= 0) continue;
         const ssize_t n = ::recv(socket_, out, size, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -111,34 +115,46 @@ void TExtractorProcess::receive(char* out, std::size_t size,
     }
 }
 
-std::string TExtractorProcess::Extract(int fd, EDocumentFormat format, std::size_t maxBytes) {
+void TExtractorProcess::Send(int fd, EDocumentFormat format, std::size_t maxBytes,
+                             unsigned archiveDepth) {
     if (pid_ < 0) start();
-    const auto deadline = std::chrono::steady_clock::now() + timeout_;
+    busy_ = true;
+    sendFailed_ = false;
+    deadline_ = std::chrono::steady_clock::now() + timeout_;
     TExtractRequest request;
     request.format = format;
     request.maxBytes = static_cast<std::uint32_t>(std::min<std::size_t>(maxBytes, kMaxAnswerBytes));
+    request.archiveDepth = static_cast<std::uint8_t>(std::min(archiveDepth, 255u));
     request.fd = fd;
+    format_ = format;
+    maxBytes_ = request.maxBytes;
     try {
         SendExtractRequest(socket_, request);
     } catch (const std::system_error&) {
-        // The worker is gone: its end shows why.
+        sendFailed_ = true;  // the worker is gone: Receive tells why
+    }
+}
+
+std::string TExtractorProcess::Receive() {
+    busy_ = false;
+    if (sendFailed_) {
         char ignored;
-        receive(&ignored, 1, deadline);
+        receive(&ignored, 1, deadline_);
         stop(true);
         throw EExtractFailed("the reader did not answer");
     }
     char header[5];
-    receive(header, sizeof header, deadline);
+    receive(header, sizeof header, deadline_);
     const std::uint32_t length = getU32(header + 1);
     // A listing holds names besides the text.
-    const bool listing = format == EDocumentFormat::Archive;
-    if (length > kMaxAnswerBytes || (!listing && length > request.maxBytes + 4096) ||
+    const bool listing = format_ == EDocumentFormat::Archive;
+    if (length > kMaxAnswerBytes || (!listing && length > maxBytes_ + 4096) ||
         (header[0] != kAnswerText && header[0] != kAnswerFailed)) {
         stop(true);
         throw EExtractFailed("the reader answered nonsense");
     }
     std::string body(length, '\0');
-    receive(body.data(), length, deadline);
+    receive(body.data(), length, deadline_);
     if (header[0] == kAnswerFailed) throw EExtractFailed(body);
     return body;
 }

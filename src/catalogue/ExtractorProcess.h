@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -31,7 +32,21 @@ class TExtractorProcess {
     // The text of the open file `fd` of `format`, at most `maxBytes` bytes. Throws
     // EExtractFailed for this document (the next one gets a fresh worker when this
     // one crashed or was killed), std::system_error when no worker can be started.
-    std::string Extract(int fd, EDocumentFormat format, std::size_t maxBytes);
+    // `archiveDepth`: the levels of archives whose members are listed.
+    std::string Extract(int fd, EDocumentFormat format, std::size_t maxBytes,
+                        unsigned archiveDepth = 1) {
+        Send(fd, format, maxBytes, archiveDepth);
+        return Receive();
+    }
+
+    // Extract in two steps, so that several workers read at once: Send hands the
+    // document over (the caller may close `fd` then) and starts its time; Receive
+    // waits for its text. Send throws std::system_error when no worker can be
+    // started; Receive throws EExtractFailed.
+    void Send(int fd, EDocumentFormat format, std::size_t maxBytes, unsigned archiveDepth = 1);
+    std::string Receive();
+    // Between Send and Receive.
+    bool Busy() const { return busy_; }
 
   private:
     void start();
@@ -43,6 +58,12 @@ class TExtractorProcess {
     std::chrono::milliseconds timeout_;
     pid_t pid_ = -1;
     int socket_ = -1;
+    // The document sent last.
+    bool busy_ = false;
+    bool sendFailed_ = false;
+    EDocumentFormat format_ = EDocumentFormat::None;
+    std::uint32_t maxBytes_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // catalogue-extract in the directory of the running program.

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -25,6 +26,7 @@ std::uint32_t getU32(const char* at) {
 void SendExtractRequest(int socket, const TExtractRequest& request) {
     char bytes[kRequestBytes] = {};
     bytes[0] = static_cast<char>(request.format);
+    bytes[1] = static_cast<char>(request.archiveDepth);
     putU32(bytes + 4, request.maxBytes);
     iovec data{bytes, sizeof bytes};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
@@ -71,6 +73,7 @@ bool ReceiveExtractRequest(int socket, TExtractRequest& request) {
         throw std::runtime_error("malformed request");
     }
     request.format = static_cast<EDocumentFormat>(bytes[0]);
+    request.archiveDepth = std::max<std::uint8_t>(1, static_cast<std::uint8_t>(bytes[1]));
     request.maxBytes = getU32(bytes + 4);
     return true;
 }

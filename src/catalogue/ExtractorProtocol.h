@@ -1,9 +1,10 @@
 #pragma once
 // The conversation between catalogue scan and its document worker
 // (catalogue-extract) over a Unix stream socket:
-// - request, scanner to worker: 8 bytes, the EDocumentFormat, three zero bytes and
-//   the largest text wanted (32-bit little-endian), with the open file's
-//   descriptor passed alongside (SCM_RIGHTS);
+// - request, scanner to worker: 8 bytes, the EDocumentFormat, the levels of
+//   archives to list (an Archive's; 0 counts as 1), two zero bytes and the
+//   largest text wanted (32-bit little-endian), with the open file's descriptor
+//   passed alongside (SCM_RIGHTS);
 // - answer: a status byte (kAnswerText or kAnswerFailed), a 32-bit little-endian
 //   length, then that many bytes: the text, or the reason it could not be read.
 // The worker handles one request at a time and ends when the socket closes.
@@ -23,6 +24,7 @@ inline constexpr std::uint32_t kMaxAnswerBytes = std::uint32_t{1} << 30;
 struct TExtractRequest {
     EDocumentFormat format = EDocumentFormat::None;
     std::uint32_t maxBytes = 0;
+    std::uint8_t archiveDepth = 1;
     int fd = -1;  // received: owned by the receiver
 };
 

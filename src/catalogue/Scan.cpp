@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -19,17 +20,19 @@
 #include "catalogue/ArchiveListing.h"
 #include "catalogue/CatalogueWriter.h"
 #include "catalogue/ExtractFormats.h"
+#include "catalogue/ExtractorPool.h"
 #include "catalogue/ExtractorProcess.h"
-#include "indexfiles/IndexInfo.h"
 #include "catalogue/ScanContentRank.h"
 #include "catalogue/ScanPipeline.h"
 #include "catalogue/ScanReplace.h"
 #include "catalogue/ScanText.h"
 #include "catalogue/ScanTree.h"
 #include "catalogue/ScanWords.h"
+#include "catalogue/TagText.h"
 #include "indexfiles/DocumentText.h"
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/IndexFileNames.h"
+#include "indexfiles/IndexInfo.h"
 #include "query/CandidateList.h"
 #include "query/HitLine.h"
 
@@ -38,7 +41,6 @@ namespace {
 constexpr std::uint64_t kMaxStoredSize = 0x7FFFFFFF;
 constexpr char kDirectoryFlag = 'D';
 constexpr char kFileFlag = 'F';
-constexpr const char* kScanVersion = "1.0";
 
 std::string errorText(int error) {
     return std::error_code(error, std::generic_category()).message();
@@ -109,15 +111,34 @@ class TDocumentWriter {
     std::vector<TKeywordOccurrence> keywords_;
 };
 
-// The walking side: statuses and contents.
+// A document found while earlier documents' texts were still awaited from the
+// workers: kept, with what the walk learnt of it, until they are in.
+struct TPendingDocument {
+    std::string path;
+    std::size_t nameLength = 0;
+    std::int64_t modified = 0;
+    std::uint64_t size = 0;
+    bool directory = false;
+    std::vector<std::pair<std::string, std::uint8_t>> words;  // word, rank
+    std::string extract;
+    EDocumentFormat awaited = EDocumentFormat::None;  // else its text is with a worker
+};
+
+// Documents waiting at most, whatever the workers' pace.
+constexpr std::size_t kMaxPendingDocuments = 4096;
+
+// The walking side: statuses and contents. Documents go to the worker pool and
+// the walk goes on; what follows them waits in pending_, so the index gets
+// everything in the order of the walk.
 class TScanner : public TTreeVisitor {
   public:
     TScanner(const TScanOptions& options, TScanObserver& observer, TDocumentPipe& documents)
         : options_(options), observer_(observer), documents_(documents) {
         if (options.content)
-            extractor_.emplace(
+            extractors_.emplace(
                 options.documentWorker.empty() ? DefaultExtractWorker() : options.documentWorker,
-                std::chrono::seconds(options.documentSeconds));
+                std::chrono::seconds(options.documentSeconds),
+                options.extractors > 0 ? options.extractors : DefaultExtractorCount());
     }
 
     void Directory(const TTreeEntry& entry) override {
@@ -133,18 +154,27 @@ class TScanner : public TTreeVisitor {
         if (size > kMaxStoredSize) ++totals_.clampedSizes;
         ranked_.clear();
         extract_.clear();
+        const std::string_view directory =
+            entry.path.substr(0, entry.path.size() - entry.name.size());
         if (options_.content && size > 0) {
             const std::string extension = LowerCaseExtension(entry.name);
             const EDocumentFormat format = FileFormatOf(entry.name);
             if (format != EDocumentFormat::None) {
-                if (size <= DocumentSizeCap(format)) readDocument(entry, format);
+                if (wanted(format) && size <= DocumentSizeCap(format) &&
+                    sendDocument(entry, format)) {
+                    if (std::any_of(entry.name.begin(), entry.name.end(), IsReplacedDocumentByte))
+                        ++totals_.replacedNames;
+                    pending_.push_back(pendingOf(entry, false, {}, {}));
+                    pending_.back().awaited = format;
+                    progress(directory);
+                    return;
+                }
             } else if (size <= options_.maxFileSize && !IsBinaryExtension(extension)) {
                 readContent(entry);
             }
         }
         add(entry, false, ranked_, extract_);
-        if (!members_.empty()) addMembers(entry);
-        progress(entry.path.substr(0, entry.path.size() - entry.name.size()));
+        progress(directory);
     }
 
     void Skipped(std::string_view path, ETreeSkip why, int error) override {
@@ -169,13 +199,42 @@ class TScanner : public TTreeVisitor {
         progress({});
     }
 
+    // Takes in the texts still awaited; the walk is over.
+    void Finish() {
+        while (!pending_.empty()) finishOldest();
+    }
+
     const TScanTotals& Totals() const { return totals_; }
 
   private:
+    bool wanted(EDocumentFormat format) const {
+        if (format == EDocumentFormat::Archive) return options_.archives;
+        if (IsTagFormat(format)) return options_.tags;
+        return true;
+    }
+
+    TPendingDocument pendingOf(const TTreeEntry& entry, bool directory,
+                               std::span<const TRankedWord> words, std::string_view extract) {
+        TPendingDocument p;
+        p.path = entry.path;
+        p.nameLength = entry.name.size();
+        p.modified = entry.status.st_mtime;
+        p.size = directory ? 0 : static_cast<std::uint64_t>(entry.status.st_size);
+        p.directory = directory;
+        for (const TRankedWord& w : words) p.words.emplace_back(w.word, w.rank);
+        p.extract = extract;
+        return p;
+    }
+
     void add(const TTreeEntry& entry, bool directory, std::span<const TRankedWord> words,
              std::string_view extract) {
         if (std::any_of(entry.name.begin(), entry.name.end(), IsReplacedDocumentByte))
             ++totals_.replacedNames;
+        if (!pending_.empty()) {
+            pending_.push_back(pendingOf(entry, directory, words, extract));
+            if (pending_.size() > kMaxPendingDocuments) finishOldest();
+            return;
+        }
         TScannedDocument d;
         d.path = entry.path;
         d.nameLength = entry.name.size();
@@ -185,6 +244,46 @@ class TScanner : public TTreeVisitor {
         d.contentWords = words;
         d.extract = extract;
         documents_.Add(d);
+    }
+
+    // Writes a pending document with the words and extract given.
+    void addPending(const TPendingDocument& p, std::span<const TRankedWord> words,
+                    std::string_view extract) {
+        TScannedDocument d;
+        d.path = p.path;
+        d.nameLength = p.nameLength;
+        d.modified = p.modified;
+        d.size = p.size;
+        d.directory = p.directory;
+        d.contentWords = words;
+        d.extract = extract;
+        documents_.Add(d);
+    }
+
+    // Writes the pending documents up to the first whose text is awaited.
+    void addReady() {
+        while (!pending_.empty() && pending_.front().awaited == EDocumentFormat::None) {
+            const TPendingDocument& p = pending_.front();
+            pendingWords_.clear();
+            for (const auto& [word, rank] : p.words) pendingWords_.push_back({word, rank});
+            addPending(p, pendingWords_, p.extract);
+            pending_.pop_front();
+        }
+    }
+
+    // Takes in the oldest awaited text and writes its document, what was waiting
+    // before it and what waits after it up to the next awaited one.
+    void finishOldest() {
+        addReady();
+        if (pending_.empty()) return;
+        const TPendingDocument& p = pending_.front();
+        ranked_.clear();
+        extract_.clear();
+        takeDocumentText(p.path, p.awaited, p.size);
+        addPending(p, ranked_, extract_);
+        if (!members_.empty()) addMembers(p.path);
+        pending_.pop_front();
+        addReady();
     }
 
     void progress(std::string_view directory) {
@@ -225,30 +324,39 @@ class TScanner : public TTreeVisitor {
             extract_ = MakeExtract(kind, content_, options_.extractBytes);
     }
 
-    // Reads a document's text through the worker into ranked_ and extract_. A
-    // document whose text cannot be read is warned about, counted and kept by name.
-    void readDocument(const TTreeEntry& entry, EDocumentFormat format) {
-        if (!extractor_) return;
+    // Hands a document to a worker; false when it is to keep its name only (it
+    // cannot be opened, or no worker runs).
+    bool sendDocument(const TTreeEntry& entry, EDocumentFormat format) {
+        if (!extractors_ || !documentsRead_) return false;
+        if (extractors_->Full()) finishOldest();
         const int fd = ::openat(entry.parentFd, std::string(entry.name).c_str(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             ++totals_.unreadable;
             observer_.Warning("cannot read " + std::string(entry.path) + ": " + errorText(errno));
-            return;
+            return false;
         }
         try {
-            content_ = extractor_->Extract(fd, format, options_.maxFileSize);
-            ::close(fd);
-        } catch (const EExtractFailed& e) {
-            ::close(fd);
-            ++totals_.documentFailures;
-            observer_.Warning("text not read, kept by name: " + std::string(entry.path) + ": " +
-                              e.what());
-            return;
+            extractors_->Send(fd, format, options_.maxFileSize, options_.archiveDepth);
         } catch (const std::system_error& e) {
             ::close(fd);
             observer_.Warning(std::string("documents are kept by name only: ") + e.what());
-            extractor_.reset();
+            documentsRead_ = false;
+            return false;
+        }
+        ::close(fd);
+        return true;
+    }
+
+    // Takes in the worker's text of the document `path` into ranked_ and
+    // extract_ (an archive's members into members_). A document whose text
+    // cannot be read is warned about, counted and kept by name.
+    void takeDocumentText(const std::string& path, EDocumentFormat format, std::uint64_t size) {
+        try {
+            content_ = extractors_->ReceiveOldest();
+        } catch (const EExtractFailed& e) {
+            ++totals_.documentFailures;
+            observer_.Warning("text not read, kept by name: " + path + ": " + e.what());
             return;
         }
         if (format == EDocumentFormat::Archive) {
@@ -256,15 +364,23 @@ class TScanner : public TTreeVisitor {
                 members_ = ParseArchiveListing(content_);
             } catch (const std::runtime_error& e) {
                 ++totals_.documentFailures;
-                observer_.Warning("members not listed: " + std::string(entry.path) + ": " +
-                                  e.what());
+                observer_.Warning("members not listed: " + path + ": " + e.what());
             }
             return;
         }
+        if (content_.empty()) return;  // music or a photo without tags
         ++totals_.contentFiles;
-        totals_.contentBytes += static_cast<std::uint64_t>(entry.status.st_size);
+        std::string_view words = content_;
+        if (IsTagFormat(format)) {
+            // Labels stay out of the words; the extract shows them.
+            wordText_ = TagValues(content_);
+            words = wordText_;
+            totals_.contentBytes += content_.size();
+        } else {
+            totals_.contentBytes += size;
+        }
         ranking_.Clear();
-        ContentWords(content_, {options_.minWordBytes, options_.maxWordBytes}, ranking_);
+        ContentWords(words, {options_.minWordBytes, options_.maxWordBytes}, ranking_);
         ranking_.Best(options_.maxWords, ranked_);
         if (options_.extractBytes > 0)
             extract_ = MakeExtract(ETextKind::Plain, content_, options_.extractBytes);
@@ -272,11 +388,11 @@ class TScanner : public TTreeVisitor {
 
     // The members of the archive just added, as documents below its path
     // ("archive.zip/inner/path"), text members with their words and extracts.
-    void addMembers(const TTreeEntry& archive) {
+    void addMembers(const std::string& archivePath) {
         for (const TArchiveMember& m : members_) {
             const std::string inner = CleanMemberPath(m.path);
             if (inner.empty()) continue;
-            memberPath_.assign(archive.path);
+            memberPath_.assign(archivePath);
             memberPath_ += '/';
             memberPath_ += inner;
             ranked_.clear();
@@ -357,7 +473,10 @@ class TScanner : public TTreeVisitor {
     std::string extract_;
     TContentRanking ranking_;
     std::vector<TRankedWord> ranked_;
-    std::optional<TExtractorProcess> extractor_;
+    std::optional<TExtractorPool> extractors_;
+    bool documentsRead_ = true;  // false once no worker could be started
+    std::deque<TPendingDocument> pending_;
+    std::vector<TRankedWord> pendingWords_;
     std::vector<TArchiveMember> members_;  // of the archive being read
     std::string memberPath_;
 };
@@ -370,7 +489,7 @@ TIndexInfo initialInfo(const TScanOptions& options, const std::string& root) {
     info.IndexName =
         HitFieldText(infoText(options.indexName.empty() ? ownName : options.indexName, 32));
     info.RootDir = infoText(root, 255);
-    info.Version = kScanVersion;
+    info.Version = kCatalogueVersion;
     info.MediumLabel = infoText(options.mediumLabel, 64);
     info.MediumType = HitFieldText(infoText(options.mediumType, 64));
     info.Description = infoText(options.description, 255);
@@ -420,6 +539,7 @@ TScanTotals ScanDirectory(const TScanOptions& options, TScanObserver& observer) 
             TDocumentPipe documents([&](const TScannedDocument& d) { describer.Write(d); });
             TScanner scanner(options, observer, documents);
             WalkTree(root, scanner, walk);
+            scanner.Finish();
             documents.Close();
             totals = scanner.Totals();
         }

@@ -19,18 +19,24 @@
 // interrupted leaves the previous index untouched and removes its temporary
 // directory.
 //
-// The calling thread walks the tree and reads contents; a second thread turns
-// what it found into index records (ScanPipeline.h). Memory is bounded by the
-// posting budget of the writer (PostingSpool.h), one file's content (at most
-// maxFileSize, twice for markup) and its distinct words, a few batches of
-// documents, and the distinct keywords of the whole tree, which the keyword list
-// must hold sorted at the end; it does not grow with the number of files.
+// The calling thread walks the tree and reads contents; documents, archives,
+// music and photos are read by worker processes meanwhile (ExtractorPool.h), the
+// entries after them held back until their text is in, so the order of the walk
+// stays; a second thread turns what it found into index records
+// (ScanPipeline.h). Memory is bounded by the posting budget of the writer
+// (PostingSpool.h), one file's content (at most maxFileSize, twice for markup)
+// and its distinct words, a few batches of documents, at most 4,096 entries held
+// back, and the distinct keywords of the whole tree, which the keyword list must
+// hold sorted at the end; it does not grow with the number of files.
 
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+// The catalogue tool's version (`catalogue --version`), also INDEX.IDX's Version.
+inline constexpr char kCatalogueVersion[] = "1.0";
 
 inline constexpr std::uint64_t kDefaultMaxContentFileSize = std::uint64_t{16} << 20;
 
@@ -44,8 +50,14 @@ struct TScanOptions {
     std::string description;
     std::size_t minWordBytes = 3;   // content words (MinWordLen)
     std::size_t maxWordBytes = 15;  // content words (MaxWordLen)
-    bool content = true;
-    std::size_t extractBytes = 2000;                         // 0: no extracts
+    bool content = true;            // text-like files, documents, archives and tags: any content
+    bool archives = true;           // the members of archives
+    bool tags = true;               // the tags of music and photos
+    // Levels of archives whose members are listed: 1 the archives on disk, 2 also
+    // the archives inside those, ...
+    std::uint32_t archiveDepth = 1;
+    std::uint32_t extractors = 0;     // document worker processes; 0: one per processor
+    std::size_t extractBytes = 2000;  // 0: no extracts
     std::uint64_t maxFileSize = kDefaultMaxContentFileSize;  // larger files: names only
     std::uint32_t maxWords = 2000;  // content words per file, ignoring case (MaxWordsCount)
     // The document worker (ExtractorProcess.h); empty: catalogue-extract beside the

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +86,25 @@ bool listDirectory(int fd, TListing& listing, std::vector<char>& buffer) {
     return true;
 }
 
+// The status of the entry `name` of `dirFd`, not following a link: only the
+// fields the walk and the scan use (type, size, modification time, device and
+// inode) are asked of statx, so a file system need not fill the rest; the other
+// fields of `out` are zero. -1 with errno set when there is none.
+int entryStatus(int dirFd, const char* name, struct stat& out) {
+    struct statx x {};
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO, &x) != 0)
+        return -1;
+    out = {};
+    out.st_mode = x.stx_mode;
+    out.st_size = static_cast<off_t>(x.stx_size);
+    out.st_mtim.tv_sec = x.stx_mtime.tv_sec;
+    out.st_mtim.tv_nsec = x.stx_mtime.tv_nsec;
+    out.st_ino = x.stx_ino;
+    out.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    return 0;
+}
+
 std::string_view lastName(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     const std::size_t slash = path.rfind('/');
@@ -141,7 +162,7 @@ void WalkTree(const std::string& root, TTreeVisitor& visitor, const TWalkOptions
             visitor.Skipped(path, ETreeSkip::Special, 0);
             continue;
         }
-        if (::fstatat(frame.fd.Get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (entryStatus(frame.fd.Get(), name, status) != 0) {
             visitor.Skipped(path, ETreeSkip::Unreadable, errno);
             continue;
         }

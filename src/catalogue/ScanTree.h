@@ -21,6 +21,7 @@
 struct TTreeEntry {
     std::string_view path;  // the root as given, then "/" and the names below it
     std::string_view name;  // the last name of the path (for the root: its last name)
+    // Below the root only st_mode, st_size, st_mtim, st_dev and st_ino are set.
     const struct stat& status;
     int parentFd;  // the open directory that holds the entry; -1 for the root
 };

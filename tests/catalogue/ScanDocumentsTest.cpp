@@ -1,7 +1,8 @@
-// Scans of trees holding documents and archives: their words are found and their
-// extracts stored, archive members become documents below their archive; a
-// document that cannot be read, a crashing worker or a missing one leave it
-// catalogued by name.
+// Scans of trees holding documents, archives, music and photos: their words are
+// found and their extracts stored, archive members become documents below their
+// archive (nested ones to the depth asked), tags become words; a document that
+// cannot be read, a crashing worker or a missing one leave it catalogued by
+// name; several workers write the same index as one.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,12 @@
 
 #include "../support/TempDir.h"
 #include "DocumentFixtures.h"
+#include "TagFixtures.h"
 #include "catalogue/Scan.h"
 #include "indexfiles/TContentIndexer.h"
 #include "query/HitList.h"
-#include "text/PipeList.h"
 #include "query/TIndexerFinder.h"
+#include "text/PipeList.h"
 
 namespace fs = std::filesystem;
 
@@ -196,4 +198,159 @@ TEST(ScanDocuments, ArchiveMembersAreDocumentsBelowTheArchive) {
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (Names{"/bundle.tar.gz/escape.txt", "/bundle.tar.gz/inner",
                             "/bundle.tar.gz/inner/notes.txt", "/bundle.tar.gz/inner/photo.jpg"}));
+}
+
+namespace {
+
+// Music and photos with tags, beside a text file.
+void MakeTaggedTree(const fs::path& src) {
+    fs::create_directories(src);
+    WriteTaggedAudio(src / "song.mp3", Mp3Frames(), {"Mpegtitle of the song", "", "", 0});
+    WriteTaggedAudio(src / "tune.ogg", OggVorbisStream(), {"", "Vorbisartist", "", 0});
+    WriteTaggedAudio(src / "track.flac", FlacStream(), {"", "", "Flacalbum", 1987});
+    WriteFile(src / "photo.jpg",
+              JpegWithExif(ExifTiff({{0x010E, "Exiftitle\x01\x02"}, {0x0110, "Exifcamera"}},
+                                    "2021:05:01 08:00:00")));
+    WriteFile(src / "untagged.mp3", Mp3Frames());
+    WriteFile(src / "plain.txt", "Plainword beside music");
+}
+
+// Nested archives: outer.zip holds inner.zip, which holds deeper.tar.
+void MakeNestedArchives(const fs::path& src) {
+    fs::create_directories(src);
+    const std::string deeper =
+        MakeArchive({{"deep.txt", "Deepword at the bottom"}}, nullptr, "none");
+    const std::string inner =
+        MakeZip({{"inner.txt", "Innerword one level down"}, {"deeper.tar", deeper}});
+    WriteFile(src / "outer.zip",
+              MakeZip({{"notes.txt", "Outerword on top"}, {"inner.zip", inner}}));
+}
+
+// Every file of an index directory but INDEX.IDX (which holds the time of the scan).
+std::vector<std::pair<std::string, std::string>> IndexFiles(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "INDEX.IDX")
+            files.emplace_back(e.path().filename().string(), ReadFile(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+TEST(ScanDocuments, TagsOfMusicAndPhotosAreContentWords) {
+    TTempDir tmp("gate-scan-tags");
+    const fs::path src = tmp.Path() / "src";
+    MakeTaggedTree(src);
+    const fs::path root = tmp.Path() / "indexes";
+    const TScanned scanned = Scan(src, root / "music");
+    EXPECT_TRUE(scanned.warnings.empty()) << scanned.warnings[0];
+    EXPECT_EQ(scanned.totals.contentFiles, 5u);  // the untagged song has no text
+
+    const struct {
+        std::string word;
+        Names files;
+    } cases[] = {
+        {"Mpegtitle", {"song.mp3"}},
+        {"Vorbisartist", {"tune.ogg"}},
+        {"Flacalbum", {"track.flac"}},
+        {"1987", {"track.flac"}},
+        {"Exiftitle", {"photo.jpg"}},
+        {"Exifcamera", {"photo.jpg"}},
+        {"Plainword", {"plain.txt"}},
+        // The labels of the tags are no words of the files.
+        {"Title", {}},
+        {"Artist", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ContentHits(root, c.word), c.files) << c.word;
+
+    // The extract shows the tags with their labels, cleaned.
+    TIndexerFinder finder;
+    finder.SetIndexRoot(root.string() + "/", 3);
+    THitList hits;
+    finder.Search("Exiftitle", hits);
+    ASSERT_EQ(hits.Lines().size(), 1u);
+    TContentIndexer extracts;
+    extracts.Open((root / "music" / "IDX_CON.IDX").string());
+    EXPECT_EQ(extracts.GetContent(std::stoi(GetPipeItem(hits.Lines()[0], 6)) - 1),
+              "Title: Exiftitle\nCamera: Exifcamera\nDate taken: 2021-05-01 08:00:00\n");
+
+    // Without tags, the files keep their names.
+    TScanOptions off;
+    off.tags = false;
+    fs::remove_all(root / "music");
+    const TScanned untagged = Scan(src, root / "names", off);
+    EXPECT_EQ(untagged.totals.contentFiles, 1u);
+    EXPECT_TRUE(ContentHits(root, "Mpegtitle").empty());
+    EXPECT_EQ(ContentHits(root, "Plainword"), Names{"plain.txt"});
+}
+
+TEST(ScanDocuments, NestedArchivesAreListedToTheDepthAsked) {
+    TTempDir tmp("gate-scan-nested");
+    const fs::path src = tmp.Path() / "src";
+    MakeNestedArchives(src);
+    const fs::path root = tmp.Path() / "indexes";
+    const struct {
+        std::uint32_t depth;
+        bool archives;
+        std::uint64_t members;
+        Names outer, inner, deep;
+    } cases[] = {
+        {1, true, 2, {"notes.txt"}, {}, {}},
+        {2, true, 4, {"notes.txt"}, {"inner.txt"}, {}},
+        {3, true, 5, {"notes.txt"}, {"inner.txt"}, {"deep.txt"}},
+        {3, false, 0, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + (c.archives ? "" : " off"));
+        TScanOptions options;
+        options.archiveDepth = c.depth;
+        options.archives = c.archives;
+        fs::remove_all(root);
+        const TScanned scanned = Scan(src, root / "nested", options);
+        EXPECT_EQ(scanned.totals.archiveMembers, c.members);
+        EXPECT_EQ(ContentHits(root, "Outerword"), c.outer);
+        EXPECT_EQ(ContentHits(root, "Innerword"), c.inner);
+        EXPECT_EQ(ContentHits(root, "Deepword"), c.deep);
+    }
+    // Nested members are stored below the archive that holds them.
+    TIndexerFinder finder;
+    finder.SetIndexRoot(root.string() + "/", 3);
+    THitList hits;
+    TScanOptions deep;
+    deep.archiveDepth = 3;
+    fs::remove_all(root);
+    Scan(src, root / "nested", deep);
+    finder.Search("Deepword", hits);
+    ASSERT_EQ(hits.Lines().size(), 1u);
+    EXPECT_TRUE(
+        GetPipeItem(hits.Lines()[0], 1).ends_with("/outer.zip/inner.zip/deeper.tar/deep.txt"))
+        << hits.Lines()[0];
+}
+
+TEST(ScanDocuments, SeveralWorkersWriteTheIndexOneWorkerWrites) {
+    TTempDir tmp("gate-scan-workers");
+    const fs::path src = tmp.Path() / "src";
+    MakeTree(src / "documents");
+    MakeTaggedTree(src / "music");
+    MakeNestedArchives(src / "packed");
+    for (int i = 0; i < 6; ++i)
+        WriteFile(src / "documents" / ("copy" + std::to_string(i) + ".docx"),
+                  DocumentFixtures()[1].second);
+    const fs::path root = tmp.Path() / "indexes";
+    std::vector<std::pair<std::string, std::string>> first;
+    for (const std::uint32_t workers : {1u, 3u}) {
+        SCOPED_TRACE(workers);
+        TScanOptions options;
+        options.extractors = workers;
+        options.archiveDepth = 2;
+        const fs::path index = root / ("w" + std::to_string(workers));
+        const TScanned scanned = Scan(src, index, options);
+        EXPECT_EQ(scanned.totals.documentFailures, 1u);  // broken.pdf
+        if (first.empty()) {
+            first = IndexFiles(index);
+        } else {
+            EXPECT_TRUE(IndexFiles(index) == first);
+        }
+    }
 }
