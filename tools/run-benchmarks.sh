@@ -9,7 +9,7 @@ for bench in "$build"/bench_*; do
     echo "== ${bench##*/}"
     LC_ALL=C "$bench" --benchmark_counters_tabular=true
 done
-for script in "$(dirname "$0")"/../bench/*.sh; do
+for script in "$(dirname "$0")"/../bench/*.sh "$(dirname "$0")"/../bench/*.py; do
     [ -x "$script" ] || continue
     echo "== ${script##*/}"
     "$script" "$build"
