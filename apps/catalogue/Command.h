@@ -21,10 +21,14 @@ struct TCommand {
 // Every subcommand, in the order the usage text lists them.
 std::span<const TCommand> CatalogueCommands();
 
-// The tool's usage text.
+// The tool's usage text: every command.
 std::string CatalogueUsage();
 
-// Prints "catalogue: <problem>" and the usage text to stderr; returns kExitUsage.
+// The usage text of one command (`catalogue COMMAND --help`).
+std::string CommandUsage(const TCommand& command);
+
+// Prints "catalogue COMMAND: <problem>" and a line pointing to --help to stderr;
+// returns kExitUsage.
 int UsageError(std::string_view problem);
 
 // Runs the tool: dispatches on the first argument.

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "Command.h"
+#include "catalogue/Scan.h"
 
 namespace {
 
@@ -51,14 +53,18 @@ constexpr TCommand kCommands[] = {
     {"scan", "[OPTIONS] SOURCE_DIR INDEX_ROOT/NAME | INDEX_ROOT/",
      "Catalogue the tree under SOURCE_DIR into the index directory INDEX_ROOT/NAME,\n"
      "replacing it atomically: every directory and file by name, text-like files,\n"
-     "documents (PDF, office, EPUB, RTF) and archive members also by content, with\n"
-     "an extract. A target INDEX_ROOT/ (an existing directory that is no index)\n"
-     "takes NAME from the index name. Options: --name INDEX_NAME (default: the\n"
-     "medium's label, else the directory's name), --label TEXT, --type TEXT\n"
-     "(default: found from the mount, e.g. CD-ROM, USB disk, Hard disk),\n"
-     "--description TEXT, --min-word N (3), --max-word N (15), --max-words N\n"
-     "(content words per file, 2000), --no-content, --extract-size BYTES (2000),\n"
-     "--max-file-size BYTES (16M; larger files by name only), --quiet.",
+     "documents (PDF, office, EPUB, RTF), archive members and the tags of music\n"
+     "and photos also by content, with an extract. A target INDEX_ROOT/ (an\n"
+     "existing directory that is no index) takes NAME from the index name; the\n"
+     "directory that holds the target must exist unless --parents is given.\n"
+     "Options: --name INDEX_NAME (default: the medium's label, else the\n"
+     "directory's name), --label TEXT, --type TEXT (default: found from the\n"
+     "mount, e.g. CD-ROM, USB disk, Hard disk), --description TEXT, --min-word N\n"
+     "(3), --max-word N (15), --max-words N (content words per file, 2000),\n"
+     "--no-content (names only), --no-archives, --no-tags, --archive-depth N\n"
+     "(levels of nested archives listed, 1 to 8, default 1), --jobs N (document\n"
+     "worker processes, default one per processor), --extract-size BYTES (2000),\n"
+     "--max-file-size BYTES (16M; larger files by name only), --parents, --quiet.",
      &RunScanCommand},
 };
 
@@ -68,41 +74,68 @@ std::span<const TCommand> CatalogueCommands() {
     return kCommands;
 }
 
+namespace {
+
+// The command being run, for the hint of a usage error; empty before dispatch.
+std::string_view gCommand;
+
+void appendIndented(std::string& text, std::string_view summary) {
+    while (!summary.empty()) {
+        const std::size_t eol = summary.find('\n');
+        text += "      " + std::string(summary.substr(0, eol)) + "\n";
+        summary = eol == std::string_view::npos ? std::string_view() : summary.substr(eol + 1);
+    }
+}
+
+bool isHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+}  // namespace
+
 std::string CatalogueUsage() {
     std::string text =
-        "usage: catalogue COMMAND [ARGUMENTS]\n       catalogue --help\n\ncommands:\n";
+        "usage: catalogue COMMAND [ARGUMENTS]\n       catalogue COMMAND --help\n"
+        "       catalogue --help | --version\n\ncommands:\n";
     for (const TCommand& c : CatalogueCommands()) {
         text += "  " + std::string(c.name) + " " + std::string(c.arguments) + "\n";
-        std::string_view summary = c.summary;
-        while (!summary.empty()) {
-            const std::size_t eol = summary.find('\n');
-            text += "      " + std::string(summary.substr(0, eol)) + "\n";
-            summary = eol == std::string_view::npos ? std::string_view() : summary.substr(eol + 1);
-        }
+        appendIndented(text, c.summary);
     }
     return text;
 }
 
+std::string CommandUsage(const TCommand& command) {
+    std::string text = "usage: catalogue " + std::string(command.name) + " " +
+                       std::string(command.arguments) + "\n";
+    appendIndented(text, command.summary);
+    return text;
+}
+
 int UsageError(std::string_view problem) {
-    std::fprintf(stderr, "catalogue: %.*s\n%s", static_cast<int>(problem.size()), problem.data(),
-                 CatalogueUsage().c_str());
+    const std::string who = gCommand.empty() ? "catalogue" : "catalogue " + std::string(gCommand);
+    std::fprintf(stderr, "%s: %.*s\nTry '%s --help'.\n", who.c_str(),
+                 static_cast<int>(problem.size()), problem.data(), who.c_str());
     return kExitUsage;
 }
 
 int RunCatalogue(std::span<const std::string_view> args) {
+    gCommand = {};
     if (args.empty()) return UsageError("no command given");
-    if (args[0] == "--help" || args[0] == "-h") {
+    if (isHelp(args[0])) {
         std::fputs(CatalogueUsage().c_str(), stdout);
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        std::printf("catalogue %s\n", kCatalogueVersion);
         return kExitOk;
     }
     for (const TCommand& c : CatalogueCommands()) {
         if (c.name != args[0]) continue;
+        gCommand = c.name;
         const auto rest = args.subspan(1);
-        for (std::string_view a : rest) {
-            if (a == "--help" || a == "-h") {
-                std::fputs(CatalogueUsage().c_str(), stdout);
-                return kExitOk;
-            }
+        if (std::any_of(rest.begin(), rest.end(), isHelp)) {
+            std::fputs(CommandUsage(c).c_str(), stdout);
+            return kExitOk;
         }
         return c.run(rest);
     }

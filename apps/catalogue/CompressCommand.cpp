@@ -17,7 +17,7 @@ int RunCompressCommand(std::span<const std::string_view> args) {
         } else if (args[i].starts_with("--method=")) {
             value = args[i].substr(9);
         } else {
-            return UsageError("unexpected argument '" + std::string(args[i]) + "' for compress");
+            return UsageError("unexpected argument '" + std::string(args[i]) + "'");
         }
         if (value == "lh5")
             method = TCompressMethod::Lh5;

@@ -3,8 +3,8 @@
 
 #include "Command.h"
 #include "IndexDirectory.h"
-#include "catalogue/IndexInfo.h"
 #include "indexfiles/IndexFileNames.h"
+#include "indexfiles/IndexInfo.h"
 
 int RunInfoCommand(std::span<const std::string_view> args) {
     if (args.size() != 1) return UsageError("info takes exactly one DIR");

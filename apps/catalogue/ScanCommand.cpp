@@ -22,6 +22,9 @@
 
 namespace {
 
+constexpr std::uint64_t kMaxArchiveDepth = 8;
+constexpr std::uint64_t kMaxExtractors = 64;
+
 volatile std::sig_atomic_t gSignal = 0;
 
 extern "C" void onSignal(int signal) {
@@ -147,6 +150,17 @@ void describeMedium(TScanOptions& options, bool typeGiven, bool labelGiven) {
         options.indexDir += directoryName(options.indexName.empty() ? "root" : options.indexName);
 }
 
+// The directory that is to hold the index directory `target`, when it does not
+// exist (or is no directory); empty when it does.
+std::string missingParent(std::string_view target) {
+    while (target.size() > 1 && target.back() == '/') target.remove_suffix(1);
+    const std::size_t slash = target.rfind('/');
+    if (slash == std::string_view::npos) return {};  // the working directory
+    const std::string parent(slash == 0 ? "/" : target.substr(0, slash));
+    struct stat s {};
+    return ::stat(parent.c_str(), &s) == 0 && S_ISDIR(s.st_mode) ? std::string() : parent;
+}
+
 }  // namespace
 
 int RunScanCommand(std::span<const std::string_view> args) {
@@ -154,6 +168,7 @@ int RunScanCommand(std::span<const std::string_view> args) {
     bool quiet = false;
     bool typeGiven = false;
     bool labelGiven = false;
+    bool parents = false;
     std::vector<std::string_view> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -162,8 +177,14 @@ int RunScanCommand(std::span<const std::string_view> args) {
             continue;
         }
         std::string_view name = arg;
-        if (name == "--no-content") {
-            options.content = false;
+        if (name == "--no-content" || name == "--no-archives" || name == "--no-tags") {
+            (name == "--no-content"    ? options.content
+             : name == "--no-archives" ? options.archives
+                                       : options.tags) = false;
+            continue;
+        }
+        if (name == "--parents") {
+            parents = true;
             continue;
         }
         if (name == "--quiet") {
@@ -205,8 +226,14 @@ int RunScanCommand(std::span<const std::string_view> args) {
         } else if (name == "--max-words") {
             if (!number || *number == 0 || *number > 1000000) return bad();
             options.maxWords = static_cast<std::uint32_t>(*number);
+        } else if (name == "--archive-depth") {
+            if (!number || *number == 0 || *number > kMaxArchiveDepth) return bad();
+            options.archiveDepth = static_cast<std::uint32_t>(*number);
+        } else if (name == "--jobs") {
+            if (!number || *number == 0 || *number > kMaxExtractors) return bad();
+            options.extractors = static_cast<std::uint32_t>(*number);
         } else {
-            return UsageError("unexpected argument '" + std::string(arg) + "' for scan");
+            return UsageError("unknown option '" + std::string(name) + "'");
         }
     }
     if (positional.size() != 2)
@@ -216,6 +243,14 @@ int RunScanCommand(std::span<const std::string_view> args) {
     options.sourceDir = positional[0];
     options.indexDir = positional[1];
     describeMedium(options, typeGiven, labelGiven);
+    if (!parents) {
+        if (const std::string missing = missingParent(options.indexDir); !missing.empty()) {
+            std::fprintf(stderr,
+                         "catalogue scan: %s does not exist; create it, or give --parents\n",
+                         printable(missing).c_str());
+            return kExitFailure;
+        }
+    }
 
     catchSignals();
     raiseDescriptorLimit();

@@ -1,13 +1,19 @@
 // catalogue search [--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] INDEX_ROOT QUERY...
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "Command.h"
+#include "indexfiles/IndexFileNames.h"
 #include "query/HitList.h"
 #include "query/ProblemLog.h"
 #include "query/SearchLevel.h"
@@ -20,6 +26,28 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+// The index root must be a directory. One that holds INDEX.IDX is an index
+// directory itself, which a search does not look into: said, not refused.
+int checkIndexRoot(const std::string& root) {
+    struct stat status {};
+    if (::stat(root.c_str(), &status) != 0) {
+        std::fprintf(stderr, "catalogue search: cannot open the index root %s: %s\n", root.c_str(),
+                     std::strerror(errno));
+        return kExitFailure;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        std::fprintf(stderr, "catalogue search: the index root %s is not a directory\n",
+                     root.c_str());
+        return kExitFailure;
+    }
+    if (::access((root + "/" + kIndexInfoFileName).c_str(), F_OK) == 0)
+        std::fprintf(stderr,
+                     "catalogue search: warning: %s is an index directory; the index root is "
+                     "the directory that holds index directories\n",
+                     root.c_str());
+    return kExitOk;
 }
 
 }  // namespace
@@ -66,10 +94,11 @@ int RunSearchCommand(std::span<const std::string_view> args) {
                      value.find('c') != std::string_view::npos,
                      value.find('d') != std::string_view::npos};
         } else {
-            return UsageError("unexpected argument '" + std::string(arg) + "' for search");
+            return UsageError("unexpected argument '" + std::string(arg) + "'");
         }
     }
     if (!root || query.empty()) return UsageError("search needs INDEX_ROOT and a query");
+    if (const int status = checkIndexRoot(*root); status != kExitOk) return status;
     if (!root->ends_with('/')) *root += '/';
 
     std::setlocale(LC_ALL, "");

@@ -61,7 +61,7 @@ int RunSynthCommand(std::span<const std::string_view> args) {
             if (value.empty()) return bad();
             pathsFile = value;
         } else {
-            return UsageError("unexpected argument '" + std::string(arg) + "' for synth");
+            return UsageError("unexpected argument '" + std::string(arg) + "'");
         }
     }
     if (!indexes || !documents || !root)

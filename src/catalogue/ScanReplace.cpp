@@ -103,6 +103,28 @@ void checkReplaceable(const fs::path& target) {
                                  std::string(kIndexInfoFileName) + "); not replaced");
 }
 
+// An existing index directory is replaced only when all of it can be removed
+// afterwards: it and every directory in it must let us delete their entries.
+// Otherwise the old index would stay behind under a hidden name.
+void checkRemovable(const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(target, ec))) return;
+    const auto refuse = [&](const fs::path& dir, int error) {
+        throw std::runtime_error("cannot replace " + target.string() + ": " + dir.string() +
+                                 " cannot be emptied (" +
+                                 std::error_code(error, std::generic_category()).message() +
+                                 "), so the old index could not be removed; not replaced");
+    };
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK | X_OK, AT_EACCESS) != 0) refuse(target, errno);
+    for (auto it = fs::recursive_directory_iterator(target, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
+        if (::faccessat(AT_FDCWD, it->path().c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            refuse(it->path(), errno);
+    }
+    if (ec) refuse(target, ec.value());
+}
+
 }  // namespace
 
 TIndexDirectoryUpdate::TIndexDirectoryUpdate(const fs::path& target) : target_(target) {
@@ -110,6 +132,7 @@ TIndexDirectoryUpdate::TIndexDirectoryUpdate(const fs::path& target) : target_(t
     if (!target_.has_filename() || target_.filename() == "." || target_.filename() == "..")
         throw std::runtime_error("no index directory name in " + target.string());
     checkReplaceable(target_);
+    checkRemovable(target_);
     fs::create_directories(parent());
     const std::string name = target_.filename().string();
     removed_ = removeLeftovers(parent(), name);
@@ -146,6 +169,7 @@ TIndexDirectoryUpdate::~TIndexDirectoryUpdate() {
 
 void TIndexDirectoryUpdate::Commit() {
     checkReplaceable(target_);
+    checkRemovable(target_);
     if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
         committed_ = true;
         return;

@@ -32,8 +32,9 @@ class TIndexDirectoryUpdate {
     // new directory gets under the process's umask. Throws std::runtime_error,
     // before creating anything, when `target` exists and is not a directory
     // holding INDEX.IDX or an empty directory, so a mistyped target never loses
-    // data; and std::filesystem::filesystem_error when the directories cannot be
-    // made or locked.
+    // data, or when an existing target could not be removed once replaced (a
+    // directory in it we may not empty); and std::filesystem::filesystem_error
+    // when the directories cannot be made or locked.
     explicit TIndexDirectoryUpdate(const std::filesystem::path& target);
     // Removes the temporary directory and all in it, unless committed, then lets
     // go of its lock.
@@ -49,7 +50,8 @@ class TIndexDirectoryUpdate {
 
     // Puts the temporary directory in the target's place and removes the index
     // it replaces. Throws std::filesystem::filesystem_error when the renames
-    // fail; the old index is then still in place.
+    // fail, std::runtime_error when the old index could no longer be removed;
+    // the old index is then still in place.
     void Commit();
 
   private:

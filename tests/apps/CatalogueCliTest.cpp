@@ -7,8 +7,11 @@
 #include <random>
 
 #include "../support/Subprocess.h"
+#include "../support/TempDir.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kTool = std::string(GATE_BINARY_DIR) + "/catalogue";
 
@@ -116,8 +119,103 @@ TEST_F(CatalogueCli, UsageOnHelpAndOnBadArguments) {
         const ProcessResult r = RunProcess(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("usage: catalogue"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Try 'catalogue"), std::string::npos) << r.err;
     }
+}
+
+// The first line of `text`.
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+TEST_F(CatalogueCli, VersionCommandHelpAndOneLineUsageErrors) {
+    TTempDir tmp("gate-catalogue-cli");
+    const std::string src = tmp.Path().string();
+    const std::string index = tmp.File("indexes/disk");
+    const std::string file = writeFile("x");
+    fs::create_directories(tmp.Path() / "indexes" / "one");
+    WriteFile(tmp.Path() / "indexes" / "one" / "INDEX.IDX", "");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;  // first line of standard output
+        std::string err;  // first line of standard error
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "catalogue 1.0", ""},
+        {{"scan", "--help"},
+         0,
+         "usage: catalogue scan [OPTIONS] SOURCE_DIR INDEX_ROOT/NAME | INDEX_ROOT/",
+         ""},
+        {{"search", "-h"},
+         0,
+         "usage: catalogue search [--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] INDEX_ROOT "
+         "QUERY...",
+         ""},
+        {{}, 2, "", "catalogue: no command given"},
+        {{"--bogus"}, 2, "", "catalogue: unknown command '--bogus'"},
+        {{"scan", "--bogus", src, index}, 2, "", "catalogue scan: unknown option '--bogus'"},
+        {{"scan", "--archive-depth", "0", src, index},
+         2,
+         "",
+         "catalogue scan: bad value '0' for --archive-depth"},
+        {{"scan", "--archive-depth=9", src, index},
+         2,
+         "",
+         "catalogue scan: bad value '9' for --archive-depth"},
+        {{"scan", "--jobs", "none", src, index},
+         2,
+         "",
+         "catalogue scan: bad value 'none' for --jobs"},
+        {{"search", "--level", "4", src, "x"},
+         2,
+         "",
+         "catalogue search: bad value '4' for --level"},
+        {{"search", "/nonexistent/root", "word"},
+         1,
+         "",
+         "catalogue search: cannot open the index root /nonexistent/root: No such file or "
+         "directory"},
+        {{"search", file, "word"},
+         1,
+         "",
+         "catalogue search: the index root " + file + " is not a directory"},
+        {{"search", tmp.File("indexes/one"), "word"},
+         0,
+         "0 hits, 0 candidates",
+         "catalogue search: warning: " + tmp.File("indexes/one") +
+             " is an index directory; the index root is the directory that holds index "
+             "directories"},
+        {{"scan", "--quiet", src, tmp.File("no/such/place")},
+         1,
+         "",
+         "catalogue scan: " + tmp.File("no/such") +
+             " does not exist; create it, or give --parents"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0] + " " + c.args.back());
+        const ProcessResult r = RunProcess(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(firstLine(r.out).substr(0, c.out.size()), c.out);
+        EXPECT_EQ(firstLine(r.err), c.err);
+        if (c.exitCode == 2) {
+            const std::string who = c.err.substr(0, c.err.find(':'));
+            EXPECT_EQ(r.err, c.err + "\nTry '" + who + " --help'.\n");
+        }
+    }
+    // A command's help is that command's only.
+    const ProcessResult help = RunProcess({kTool, "scan", "--help"});
+    EXPECT_NE(help.out.find("--archive-depth"), std::string::npos);
+    EXPECT_EQ(help.out.find("compress"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tmp.Path() / "no"));
+
+    // --parents makes the missing directories.
+    const ProcessResult parents =
+        RunProcess({kTool, "scan", "--quiet", "--parents", src, tmp.File("no/such/place")});
+    EXPECT_EQ(parents.exitCode, 0) << parents.err;
+    EXPECT_TRUE(fs::exists(tmp.Path() / "no" / "such" / "place" / "INDEX.IDX"));
 }
 
 }  // namespace

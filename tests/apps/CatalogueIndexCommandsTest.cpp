@@ -10,8 +10,8 @@
 
 #include "../support/Subprocess.h"
 #include "catalogue/CatalogueWriter.h"
-#include "indexfiles/IndexInfo.h"
 #include "indexfiles/DosDateTime.h"
+#include "indexfiles/IndexInfo.h"
 
 namespace {
 
@@ -168,7 +168,8 @@ TEST_F(CatalogueIndexCommands, FailuresAndUsage) {
             EXPECT_EQ(r.err, c.err);
         } else {
             EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-            EXPECT_NE(r.err.find("usage: catalogue"), std::string::npos);
+            EXPECT_TRUE(r.err.starts_with("catalogue " + c.args[0] + ": ")) << r.err;
+            EXPECT_TRUE(r.err.ends_with("\nTry 'catalogue " + c.args[0] + " --help'.\n"));
         }
     }
 

@@ -52,7 +52,7 @@ TEST(CatalogueScan, ScansThenInfoAndSearchSeeTheIndex) {
     ASSERT_EQ(info.exitCode, 0) << info.err;
     for (const std::string line :
          {"IndexName=Summer disk\n", "MediumLabel=HD-7\n", "MediumType=DVD\n",
-          "Description=Photos and notes\n", "FilesCount=3\n", "MinWordLen=3\n", "MaxWordLen=15\n",
+          "Description=Photos and notes\n", "FilesCount=3\n", "MinWordLen=3\n", "MaxWordLen=24\n",
           "MaxWordsCount=2000\n"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
     EXPECT_NE(info.out.find("RootDir=" + fs::canonical(src).string() + "\n"), std::string::npos);
@@ -96,7 +96,8 @@ TEST(CatalogueScan, RejectsBadArgumentsAndRefusesToReplaceOtherData) {
     for (const auto& args : usage) {
         const ProcessResult r = RunProcess(args);
         EXPECT_EQ(r.exitCode, 2) << args[2];
-        EXPECT_TRUE(r.err.starts_with("catalogue: ")) << r.err;
+        EXPECT_TRUE(r.err.starts_with("catalogue scan: ")) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\nTry 'catalogue scan --help'.\n")) << r.err;
     }
     EXPECT_FALSE(fs::exists(tmp.Path() / "indexes"));
 
@@ -233,4 +234,36 @@ TEST(CatalogueScan, TheNextScanRemovesWhatAKilledOneLeft) {
               std::string::npos)
         << next.err;
     EXPECT_EQ(Entries(root), std::vector<std::string>{"disk"});
+}
+
+TEST(CatalogueScan, ARescanThatCouldNotRemoveTheOldIndexFailsBeforeWriting) {
+    TTempDir tmp("gate-catalogue-scan");
+    const fs::path src = tmp.Path() / "src";
+    const fs::path root = tmp.Path() / "indexes";
+    const fs::path index = root / "disk";
+    fs::create_directories(src);
+    WriteFile(src / "a.txt", "words");
+    fs::create_directories(index);
+    WriteFile(index / "INDEX.IDX", "IndexName=previous\r\n");
+    std::vector<std::string> command = {kTool, "scan", "--quiet", src.string(), index.string()};
+    if (::geteuid() == 0) {
+        // Root may empty any directory: rescan as an ordinary user, who may write
+        // into the index root but not into the index root's old index.
+        if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "running as root";
+        fs::permissions(tmp.Path(), fs::perms::all);
+        fs::permissions(src, fs::perms::all);
+        fs::permissions(root, fs::perms::all);
+        command.insert(command.begin(),
+                       {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    } else {
+        fs::permissions(index, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const ProcessResult r = RunProcess(command);
+    fs::permissions(index, fs::perms::owner_all);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "catalogue scan: cannot replace " + index.string() + ": " + index.string() +
+                         " cannot be emptied (Permission denied), so the old index could not be "
+                         "removed; not replaced\n");
+    EXPECT_EQ(Entries(root), std::vector<std::string>{"disk"});  // no hidden directory
+    EXPECT_EQ(ReadFile(index / "INDEX.IDX"), "IndexName=previous\r\n");
 }

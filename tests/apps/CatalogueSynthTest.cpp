@@ -53,7 +53,7 @@ TEST(CatalogueSynth, RejectsBadArguments) {
     for (const auto& args : cases) {
         const ProcessResult r = RunProcess(args);
         EXPECT_EQ(r.exitCode, 2) << args.back();
-        EXPECT_TRUE(r.err.starts_with("catalogue: ")) << r.err;
+        EXPECT_TRUE(r.err.starts_with("catalogue synth: ")) << r.err;
     }
     EXPECT_FALSE(fs::exists(root));
 
