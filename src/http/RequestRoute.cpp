@@ -36,6 +36,30 @@ bool isImagePath(std::string_view upperPath) {
     return false;
 }
 
+// Pages of our own by their path after ROOT_URL.
+constexpr std::pair<std::string_view, TRouteKind> kOwnPages[] = {
+    {"/CATALOGUES", TRouteKind::Catalogues},
+    {"/API/CATALOGUES", TRouteKind::CataloguesApi},
+    {"/BROWSE", TRouteKind::Browse},
+    {"/OPENSEARCH.XML", TRouteKind::OpenSearch},
+};
+
+// Our own page named by a GET path, with its query; false for any other path.
+bool routeOwnPage(std::string_view path, std::string_view rootUrl, TRoute& route) {
+    if (!AsciiUpperCase(path.substr(0, rootUrl.size())).starts_with(AsciiUpperCase(rootUrl)))
+        return false;
+    path.remove_prefix(rootUrl.size());
+    const std::size_t question = path.find('?');
+    const std::string name = AsciiUpperCase(path.substr(0, question));
+    for (const auto& [page, kind] : kOwnPages) {
+        if (name != page) continue;
+        route.kind = kind;
+        if (question != std::string_view::npos) route.target = path.substr(question + 1);
+        return true;
+    }
+    return false;
+}
+
 TRouteKind routeFile(std::string_view path) {
     if (path.empty() || path == "/") return TRouteKind::Redirect;
     const std::string upper = AsciiUpperCase(path);
@@ -110,6 +134,7 @@ TRoute RouteRequest(std::string_view request, std::string_view rootUrl) {
     const std::string_view path =
         blank == std::string_view::npos ? std::string_view() : TrimControls(rest.substr(0, blank));
     route.path = path;
+    if (routeOwnPage(path, rootUrl, route)) return route;
     if (contains(path, "querytext")) {
         route.kind = TRouteKind::Search;
         route.target = path;

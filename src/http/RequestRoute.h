@@ -25,6 +25,11 @@ enum class TRouteKind {
     Image,         // GET of a path holding an image extension, inside HTML_DIR
     NotFound,      // GET of anything else: "The page cannot be displayed."
     Search,        // GET whose path holds "querytext", or POST
+    // Pages of our own, routed before the rules above (see kOwnPages).
+    Catalogues,     // the list of catalogues (index directories)
+    CataloguesApi,  // the same as JSON
+    Browse,         // one folder of one catalogue
+    OpenSearch,     // the search description browsers add as a search engine
 };
 
 struct TRoute {
@@ -33,9 +38,12 @@ struct TRoute {
     // GET: the path as the request gave it (for the log line).
     std::string path;
     // Image: the path with ROOT_URL removed. Search: the query (GET path or POST body).
+    // Pages of our own: the query after the path's first '?' (empty when none).
     std::string target;
 };
 
 // Routes one complete request. `rootUrl` (compared ignoring ASCII case) must begin
-// the path of every GET that is no search; it is removed before routing.
+// the path of every GET that is no search; it is removed before routing. A GET of
+// one of our own pages (ROOT_URL, then its name in any case, then nothing or a '?'
+// and a query) is routed to it first, whatever its query holds.
 TRoute RouteRequest(std::string_view request, std::string_view rootUrl);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "http/CatalogueAnswers.h"
 #include "http/FormValueInsertion.h"
 #include "http/HtmlFiles.h"
 #include "http/LogText.h"
@@ -151,6 +152,12 @@ void THTTPRequest::serve(const TReadResult& read) {
                     break;
                 case TRouteKind::Image:
                     sendImage(route.target);
+                    break;
+                case TRouteKind::Catalogues:
+                case TRouteKind::CataloguesApi:
+                case TRouteKind::Browse:
+                case TRouteKind::OpenSearch:
+                    sendFixed(AnswerCatalogueRoute(route, read.request, *settings_));
                     break;
                 default:
                     sendFixed(NotFoundAnswer(kPageCannotBeDisplayed));
