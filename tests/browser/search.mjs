@@ -70,6 +70,60 @@ async function firstRowNumber(page) {
   return (await page.locator('ol.hits li.hit span.n').first().textContent()).trim();
 }
 
+// The catalogue list and folder browsing: every catalogue listed (one more is
+// scanned now: the list is read at every request), browsing down from a
+// catalogue's top and back up by the crumbs, at phone width and in dark mode
+// without a page wider than the screen.
+async function checkCataloguePages(browser, port, programDir) {
+  const tree = path.join(programDir, 'browsed');
+  fs.mkdirSync(path.join(tree, 'harbour notes'), { recursive: true });
+  fs.writeFileSync(path.join(tree, 'harbour notes', 'tide table.txt'), 'High water at noon.\n');
+  const scan = spawnSync(path.join(buildDir, 'catalogue'), [
+    'scan', '--quiet', '--name', 'Browsed', tree, path.join(programDir, 'INDEX', 'browsed'),
+  ], { encoding: 'utf8' });
+  check(scan.status === 0, `catalogue scan failed: ${scan.stderr}`);
+  const catalogues = fs.readdirSync(path.join(programDir, 'INDEX')).filter((name) => !name.startsWith('.'));
+
+  const phone = await browser.newPage({ viewport: { width: 390, height: 844 } });
+  await phone.emulateMedia({ colorScheme: 'dark' });
+  const fitsWidth = async (what) => {
+    const wide = await phone.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
+    check(!wide, `${what} is wider than a phone`);
+  };
+
+  await phone.goto(`http://127.0.0.1:${port}/catalogues`);
+  const names = await phone.locator('li.cat h2').allTextContents();
+  check(names.length === catalogues.length, `${names.length} catalogues listed: ${names}`);
+  check(names.some((name) => name.startsWith('Browsed')), `the scanned catalogue is listed: ${names}`);
+  await fitsWidth('the catalogue list');
+  await phone.screenshot({ path: path.join(artifacts, 'catalogues-phone-dark.png'), fullPage: true });
+
+  // The scanned catalogue opens at its scanned folder; its subfolder lists the file.
+  const browsed = phone.locator('li.cat', { hasText: 'Browsed' });
+  await Promise.all([phone.waitForURL(/browse\?catalogue=browsed$/), browsed.locator('a.browse').click()]);
+  await Promise.all([phone.waitForURL(/&path=/), phone.locator('li.entry.folder a', { hasText: 'harbour notes' }).click()]);
+  const files = await phone.locator('li.entry.file .name').allTextContents();
+  check(files.includes('tide table.txt'), `the scanned folder lists ${files}`);
+  await fitsWidth('a folder');
+
+  // The synthetic catalogue opens at its drive; one folder down adds a crumb.
+  await phone.goto(`http://127.0.0.1:${port}/catalogues`);
+  const synth = phone.locator('li.cat', { hasText: 'synth-0001' });
+  await Promise.all([phone.waitForURL(/browse\?catalogue=synth-0001$/), synth.locator('a.browse').click()]);
+  const crumbs = phone.locator('nav.crumbs li');
+  const depth = await crumbs.count();
+  const folder = (await phone.locator('li.entry.folder a').first().textContent()).trim();
+  await Promise.all([phone.waitForURL(/&path=/), phone.locator('li.entry.folder a').first().click()]);
+  check(await crumbs.count() === depth + 1, 'a folder down adds a crumb');
+  check((await crumbs.last().textContent()).trim() === folder, `the last crumb names ${folder}`);
+  const rows = await phone.locator('li.entry').count();
+  check(rows > 0, 'the folder lists its entries');
+  await fitsWidth('a synthetic folder');
+  await phone.screenshot({ path: path.join(artifacts, 'browse-phone-dark.png'), fullPage: true });
+  await Promise.all([phone.waitForURL(/browse\?catalogue=synth-0001$/), crumbs.first().locator('a').click()]);
+  await phone.close();
+}
+
 async function run() {
   for (const program of ['httpgate', 'catalogue']) {
     check(fs.existsSync(path.join(buildDir, program)), `${program} is not built in ${buildDir}`);
@@ -131,6 +185,7 @@ async function run() {
     await page.screenshot({ path: path.join(artifacts, 'post.png'), fullPage: true });
 
     check(gate.output().includes(`Query (POST): socket [`), 'the POST search is logged');
+    await checkCataloguePages(browser, port, programDir);
     console.log(`browser test passed: "${word}", screenshots in ${artifacts}`);
   } finally {
     if (browser) await browser.close();
