@@ -17,8 +17,9 @@ case "$profile" in
         # tmux drives the terminal console in tests; chromium, node and playwright-core
         # (from npm, pinned by tests/browser/package-lock.json) the browser test.
         required="$required googletest libgtest-dev tmux chromium nodejs"
-        # Independent -lh5- decoder used to check our encoder; its test is skipped without it.
-        optional="lhasa" ;;
+        # Independent -lh5- decoder used to check our encoder; nginx as the reverse proxy in
+        # front of the gateway. Their tests are skipped without them.
+        optional="lhasa nginx-light" ;;
     bench)
         required="$required libbenchmark-dev"
         # Peers measured side by side: lhasa (decoder), jlha-utils (encoder, needs Java),

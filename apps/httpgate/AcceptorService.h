@@ -20,6 +20,9 @@ class TAcceptorService : public TServiceControl {
     bool HasListener() const override { return current_ != nullptr; }
     void StopListener() override;
     bool ListenerFailed() const override { return current_ && current_->SetupFailed(); }
+    TServiceCounts Counts() const override {
+        return {shared_.connections->Admitted(), shared_.connections->Running()};
+    }
 
   private:
     const TGatewaySettings& settings_;

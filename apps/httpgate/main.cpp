@@ -11,6 +11,7 @@
 
 #include "AcceptorService.h"
 #include "QueuedGatewayHost.h"
+#include "http/ServingWarnings.h"
 #include "query/ProblemLog.h"
 #include "shell/ConsoleLoop.h"
 #include "shell/EventLog.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     TConsoleLoop* loop = nullptr;
     Tfmproxy form(settings, log, allowList, service, ProgramDirectory(), ExecutablePath(),
                   [&loop](std::chrono::milliseconds pause) { loop->WaitServing(pause); });
+    form.SetStartChecks(ServingWarnings);
     TConsoleLoop consoleLoop(form, queue, pane, headless);
     loop = &consoleLoop;
     const int status = consoleLoop.Run();

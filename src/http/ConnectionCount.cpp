@@ -13,6 +13,11 @@ std::size_t TConnectionCount::RunningFrom(const std::string& address) const {
     return found == perAddress_.end() ? 0 : found->second;
 }
 
+std::uint64_t TConnectionCount::Admitted() const {
+    const std::lock_guard lock(mutex_);
+    return admitted_;
+}
+
 bool TConnectionCount::Admit(const std::string& address, std::size_t perAddressLimit) {
     const std::lock_guard lock(mutex_);
     std::size_t& fromAddress = perAddress_[address];
@@ -22,6 +27,7 @@ bool TConnectionCount::Admit(const std::string& address, std::size_t perAddressL
     }
     ++fromAddress;
     ++running_;
+    ++admitted_;
     return true;
 }
 

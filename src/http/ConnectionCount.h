@@ -16,6 +16,8 @@ class TConnectionCount {
     // Connections being served, from accept to close.
     std::size_t Running() const;
     std::size_t RunningFrom(const std::string& address) const;
+    // Connections admitted since this count was made.
+    std::uint64_t Admitted() const;
 
     // Counts a new connection from `address`, unless that address already has
     // `perAddressLimit` connections being served.
@@ -37,6 +39,7 @@ class TConnectionCount {
     };
     mutable std::mutex mutex_;
     std::size_t running_ = 0;
+    std::uint64_t admitted_ = 0;
     std::unordered_map<std::string, std::size_t> perAddress_;
     std::map<std::uint64_t, TWaiter> waiters_;
     std::uint64_t nextKey_ = 1;

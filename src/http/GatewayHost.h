@@ -13,6 +13,6 @@ class TGatewayHost {
     virtual void ConsoleLog(const std::string& message) = 0;
     // The request log; `logEnabled` is the request thread's own copy of LOGENABLED.
     virtual void RequestLog(const std::string& message, bool logEnabled) = 0;
-    // True when the allow list holds `address` (dotted decimal).
+    // True when the allow list holds `address` (shell/ClientAddress.h).
     virtual bool IsAddressAllowed(const std::string& address) = 0;
 };

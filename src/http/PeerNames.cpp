@@ -1,6 +1,5 @@
 #include "http/PeerNames.h"
 
-#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,9 +7,12 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+
+#include "shell/ClientAddress.h"
 
 namespace {
 
@@ -52,12 +54,14 @@ struct TPeerNames::TState {
 };
 
 std::string TPeerNames::SystemResolver(const std::string& address) {
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    if (::inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1) return "";
+    // An IPv4 address mapped into IPv6 is looked up as the IPv4 address it is.
+    const std::optional<std::string> normal = NormalClientAddress(address);
+    sockaddr_storage peer{};
+    socklen_t length = 0;
+    if (!normal || !ClientSocketAddress(*normal, 0, peer, length)) return "";
     char host[NI_MAXHOST] = {};
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), sizeof peer, host, sizeof host,
-                      nullptr, 0, NI_NAMEREQD) != 0) {
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, host, sizeof host, nullptr,
+                      0, NI_NAMEREQD) != 0) {
         return "";
     }
     return host;

@@ -22,7 +22,7 @@ struct TPeerNameOptions {
 
 class TPeerNames {
   public:
-    // The host name of a dotted-decimal address; empty when it has none.
+    // The host name of a client address (IPv4 or IPv6 text); empty when it has none.
     using TResolver = std::function<std::string(const std::string& address)>;
 
     // The system's reverse lookup (getnameinfo with NI_NAMEREQD).

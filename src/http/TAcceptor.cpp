@@ -20,8 +20,11 @@
 #include <string>
 #include <utility>
 
+#include "http/ForwardedFor.h"
 #include "http/RequestRoute.h"
 #include "query/ProblemLog.h"
+#include "shell/ClientAddress.h"
+#include "shell/TrustedProxies.h"
 
 namespace {
 
@@ -104,6 +107,7 @@ void TAcceptor::Start() {
     if (thread_.joinable()) return;
     snapshot_ = std::make_shared<const TGatewaySettings>(settings_);
     cap_ = capWithinDescriptors(maxConnections_);
+    trustedProxies_ = ParseTrustedProxies(snapshot_->TRUSTED_PROXIES).addresses;
     perAddress_ = snapshot_->MAX_CONNECTIONS_PER_ADDRESS > 0
                       ? static_cast<std::size_t>(snapshot_->MAX_CONNECTIONS_PER_ADDRESS)
                       : kDefaultConnectionsPerAddress;
@@ -146,27 +150,91 @@ std::size_t TAcceptor::RunningRequestThreads() const {
     return served_;
 }
 
-int TAcceptor::openListeningSocket() {
-    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+namespace {
+
+// The wildcard address on HTTP_PORT: IPv6 taking IPv4 mapped where the system
+// allows it, else IPv4 alone.
+struct TListenAddress {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+
+TListenAddress wildcardAddress(int family, std::uint16_t port) {
+    TListenAddress listen;
+    if (family == AF_INET6) {
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(listen.address);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_addr = in6addr_any;
+        v6.sin6_port = htons(port);
+        listen.length = sizeof v6;
+    } else {
+        auto& v4 = reinterpret_cast<sockaddr_in&>(listen.address);
+        v4.sin_family = AF_INET;
+        v4.sin_addr.s_addr = htonl(INADDR_ANY);
+        v4.sin_port = htons(port);
+        listen.length = sizeof v4;
+    }
+    return listen;
+}
+
+// An IPv6 socket that also takes IPv4, bound; -1 with errno when the system has
+// no IPv6 (or no dual stack) or the bind fails.
+int bindDualStack(std::uint16_t port, bool& noIpv6) {
+    noIpv6 = false;
+    const int handle = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (handle < 0) {
-        const int error = errno;
-        setupFailed("Acceptor: Can't create socket: ", error);
+        noIpv6 = true;
         return -1;
     }
     // A restart right after a stop must find the port free although connections
     // of the last run may linger in TIME_WAIT.
     const int on = 1;
+    const int off = 0;
     ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<std::uint16_t>(snapshot_->HTTP_PORT & 0xFFFF));
-    if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+    if (::setsockopt(handle, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
+        ::close(handle);
+        noIpv6 = true;
+        return -1;
+    }
+    const TListenAddress listen = wildcardAddress(AF_INET6, port);
+    if (::bind(handle, reinterpret_cast<const sockaddr*>(&listen.address), listen.length) < 0) {
         const int error = errno;
         ::close(handle);
+        // IPv6 switched off on every interface: IPv4 alone.
+        noIpv6 = error == EADDRNOTAVAIL || error == EAFNOSUPPORT;
+        errno = error;
+        return -1;
+    }
+    return handle;
+}
+
+}  // namespace
+
+int TAcceptor::openListeningSocket() {
+    const auto port = static_cast<std::uint16_t>(snapshot_->HTTP_PORT & 0xFFFF);
+    bool noIpv6 = false;
+    int handle = bindDualStack(port, noIpv6);
+    if (handle < 0 && !noIpv6) {
+        const int error = errno;
         setupFailed("Acceptor: Can't bind: ", error);
         return -1;
+    }
+    if (handle < 0) {
+        handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (handle < 0) {
+            const int error = errno;
+            setupFailed("Acceptor: Can't create socket: ", error);
+            return -1;
+        }
+        const int on = 1;
+        ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        const TListenAddress listen = wildcardAddress(AF_INET, port);
+        if (::bind(handle, reinterpret_cast<const sockaddr*>(&listen.address), listen.length) < 0) {
+            const int error = errno;
+            ::close(handle);
+            setupFailed("Acceptor: Can't bind: ", error);
+            return -1;
+        }
     }
     if (::listen(handle, backlog_) < 0) {
         const int error = errno;
@@ -315,7 +383,7 @@ void TAcceptor::acceptConnections() {
             if (capWake_ == 0) capWake_ = connections_->WakeBelow(cap_, [this] { wake(); });
             return;
         }
-        sockaddr_in peer{};
+        sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         const int handle = ::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &length,
                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -330,13 +398,10 @@ void TAcceptor::acceptConnections() {
             }
             return;
         }
-        char text[INET_ADDRSTRLEN] = {};
-        std::string address;
-        if (peer.sin_family == AF_INET &&
-            ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text) != nullptr) {
-            address = text;
-        }
-        if (!connections_->Admit(address, perAddress_)) {
+        const std::string address = ClientAddressText(peer, length);
+        // A proxy brings the connections of many clients: only the cap bounds it.
+        const bool viaProxy = trustedProxies_.count(address) != 0;
+        if (!connections_->Admit(address, viaProxy ? cap_ : perAddress_)) {
             ::close(handle);
             ReportProblem("connections from " + address,
                           "Acceptor: " + address + " holds " + std::to_string(perAddress_) +
@@ -344,24 +409,17 @@ void TAcceptor::acceptConnections() {
             continue;
         }
         ++served_;
-        bool allowed = true;
-        if (snapshot_->IPFENABLED) {
-            try {
-                allowed = host_.IsAddressAllowed(address);
-            } catch (...) {
-                allowed = false;
-            }
-        }
         try {
-            if (!allowed) {
-                otherPool_.Post([this, handle, address] { deny(handle, address); });
+            if (!viaProxy && !allowed(address)) {
+                otherPool_.Post([this, handle, address] { deny(handle, address, address); });
                 continue;
             }
             const Clock::time_point deadline = Clock::now() + requestOptions_.requestTimeout;
             TParked parked{.handle = handle,
                            .address = address,
                            .collector = TRequestCollector(requestOptions_.limits.maxBytes),
-                           .deadline = deadline};
+                           .deadline = deadline,
+                           .viaProxy = viaProxy};
             // Most requests are there at once: no bookkeeping for them.
             if (!receive(parked)) park(std::move(parked));
         } catch (const std::exception& e) {
@@ -451,11 +509,23 @@ void TAcceptor::handOver(TParked& parked, TReadStatus status, int error, bool cl
     // other requests find a thread free.
     const bool search = status == TReadStatus::Complete &&
                         RouteRequest(read.request, snapshot_->ROOT_URL).kind == TRouteKind::Search;
+    std::string client = parked.address;
+    if (parked.viaProxy && status == TReadStatus::Complete) {
+        if (std::optional<std::string> forwarded = ForwardedClient(read.request)) {
+            client = std::move(*forwarded);
+        }
+    }
     try {
+        if (parked.viaProxy && !allowed(client)) {
+            otherPool_.Post([this, handle = parked.handle, address = parked.address, client] {
+                deny(handle, address, client);
+            });
+            return;
+        }
         (search ? searchPool_ : otherPool_)
             .Post([this, handle = parked.handle, address = parked.address,
-                   read = std::move(read)]() mutable {
-                serve(handle, std::move(address), std::move(read));
+                   client = std::move(client), read = std::move(read)]() mutable {
+                serve(handle, std::move(address), std::move(client), std::move(read));
             });
     } catch (const std::exception& e) {
         ::close(parked.handle);
@@ -464,14 +534,14 @@ void TAcceptor::handOver(TParked& parked, TReadStatus status, int error, bool cl
     }
 }
 
-void TAcceptor::serve(int handle, std::string address, TReadResult read) {
-    answer(handle, address, [&read](THTTPRequest& request) { request.Run(read); });
+void TAcceptor::serve(int handle, std::string address, std::string client, TReadResult read) {
+    answer(handle, address, client, [&read](THTTPRequest& request) { request.Run(read); });
 }
 
-void TAcceptor::answer(int handle, const std::string& address,
+void TAcceptor::answer(int handle, const std::string& address, const std::string& client,
                        const std::function<void(THTTPRequest&)>& act) {
     try {
-        THTTPRequest request(handle, address, snapshot_, host_, buildPage_, requestOptions_,
+        THTTPRequest request(handle, client, snapshot_, host_, buildPage_, requestOptions_,
                              snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
         request.LeaveSlowClientsToCaller();
         act(request);
@@ -580,8 +650,17 @@ void TAcceptor::endLingering(std::uint64_t key) {
     lingering_.erase(found);
 }
 
-void TAcceptor::deny(int handle, const std::string& address) {
-    answer(handle, address, [](THTTPRequest& request) { request.Deny(); });
+void TAcceptor::deny(int handle, const std::string& address, const std::string& client) {
+    answer(handle, address, client, [](THTTPRequest& request) { request.Deny(); });
+}
+
+bool TAcceptor::allowed(const std::string& client) {
+    if (!snapshot_->IPFENABLED) return true;
+    try {
+        return host_.IsAddressAllowed(client);
+    } catch (...) {
+        return false;
+    }
 }
 
 void TAcceptor::released(const std::string& address) {

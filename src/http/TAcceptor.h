@@ -93,6 +93,8 @@ class TAcceptor : private TConnectionWatch {
         std::chrono::steady_clock::time_point deadline;
         std::uint64_t key = 0;
         bool polled = false;  // registered with the poller
+        // From a trusted proxy: the client and the allow list wait for the request.
+        bool viaProxy = false;
     };
 
     void run();
@@ -114,7 +116,9 @@ class TAcceptor : private TConnectionWatch {
     void expireParked();
     // Hands the connection to a request thread with what became of its request.
     void handOver(TParked& parked, TReadStatus status, int error, bool clientEnded);
-    void serve(int handle, std::string address, TReadResult read);
+    // `address` is the peer the connection counts against; `client` the address
+    // the request is logged and judged by (the proxy's client, or the peer).
+    void serve(int handle, std::string address, std::string client, TReadResult read);
     // The rest of an answer a client does not take at once, and then what it
     // still sends (read and dropped until it closes, drainBytes arrived or
     // drainTimeout passed), on the poller; then the close.
@@ -122,10 +126,11 @@ class TAcceptor : private TConnectionWatch {
     void startLingering();
     void serveLingering(std::uint64_t key);
     void endLingering(std::uint64_t key);
-    void deny(int handle, const std::string& address);
+    void deny(int handle, const std::string& address, const std::string& client);
+    bool allowed(const std::string& client);
     // One request object over the connection: `act` answers it; what the client
     // does not take at once is left to the poller, else the connection is released.
-    void answer(int handle, const std::string& address,
+    void answer(int handle, const std::string& address, const std::string& client,
                 const std::function<void(THTTPRequest&)>& act);
     void released(const std::string& address);
     void closeListeningSocket();
@@ -145,6 +150,7 @@ class TAcceptor : private TConnectionWatch {
 
     // Taken from the settings by Start.
     std::shared_ptr<const TGatewaySettings> snapshot_;
+    std::set<std::string> trustedProxies_;
     std::size_t cap_ = 0;
     std::size_t perAddress_ = 0;
     int backlog_ = 0;

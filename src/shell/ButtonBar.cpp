@@ -32,7 +32,7 @@ TScreenSpan put(int y, int x, std::string_view text, int width, attr_t attribute
 
 void TButtonBar::Draw(int top, int width, const TConsoleControls& controls) {
     attrset(A_NORMAL);
-    mvhline(top, 0, '-', width);
+    mvhline(top, 0, ACS_HLINE, width);
     for (int row = 1; row < kHeight; ++row) {
         move(top + row, 0);
         clrtoeol();

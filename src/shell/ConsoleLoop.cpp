@@ -9,6 +9,7 @@
 
 #include "shell/ButtonBar.h"
 #include "shell/ConsoleScreen.h"
+#include "shell/ConsoleStatus.h"
 #include "shell/OutputWriter.h"
 #include "shell/SignalPipe.h"
 
@@ -37,11 +38,17 @@ TConsoleLoop::~TConsoleLoop() {
     pane_.SetLineSink(nullptr);
 }
 
+std::string TConsoleLoop::statusText() const {
+    return ConsoleStatusText(form_.Status(Clock::now()));
+}
+
 void TConsoleLoop::drawIfDue(bool force) {
-    if (!screen_ || !screen_->NeedsDraw(form_.Controls())) return;
+    if (!screen_) return;
+    const std::string status = statusText();
+    if (!screen_->NeedsDraw(form_.Controls(), status)) return;
     const auto now = Clock::now();
     if (!force && now - lastDraw_ < kRedrawInterval) return;
-    screen_->Draw(form_.Controls());
+    screen_->Draw(form_.Controls(), status);
     lastDraw_ = now;
 }
 
@@ -107,8 +114,10 @@ int TConsoleLoop::Run() {
     while (!form_.CloseRequested() && !terminalGone_) {
         int timeout = -1;
         if (form_.Timer1Enabled()) timeout = millisecondsUntil(autoStart);
-        if (screen_ && screen_->NeedsDraw(form_.Controls())) {
-            timeout = earlier(timeout, millisecondsUntil(lastDraw_ + kRedrawInterval));
+        if (screen_) {
+            const bool due = screen_->NeedsDraw(form_.Controls(), statusText());
+            timeout = earlier(timeout, due ? millisecondsUntil(lastDraw_ + kRedrawInterval)
+                                           : static_cast<int>(kStatusInterval.count()));
         }
 
         pollfd fds[3] = {{queue_.WakeFd(), POLLIN, 0}, {signals.Fd(), POLLIN, 0}, {0, POLLIN, 0}};

@@ -36,6 +36,8 @@ class TConsoleLoop {
     static constexpr std::chrono::milliseconds kAutoStartDelay{20};
     // Least time between two redraws while lines keep arriving.
     static constexpr std::chrono::milliseconds kRedrawInterval{40};
+    // How often the status line (uptime, counts) is brought up to date.
+    static constexpr std::chrono::milliseconds kStatusInterval{1000};
     // Most batches of queued calls run between two looks at signals and input.
     static constexpr int kDrainRounds = 16;
     static constexpr int kStartFailedStatus = 1;
@@ -48,6 +50,7 @@ class TConsoleLoop {
     void handleSignal(int signalNumber);
     void handleInput();
     void drawIfDue(bool force);
+    std::string statusText() const;
 
     Tfmproxy& form_;
     TMainThreadQueue& queue_;

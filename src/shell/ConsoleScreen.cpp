@@ -123,8 +123,9 @@ TConsoleAction TConsoleScreen::mouse(const TConsoleControls& controls) {
     return TConsoleAction::None;
 }
 
-bool TConsoleScreen::NeedsDraw(const TConsoleControls& controls) const {
-    return dirty_ || paneView_.Changed() || !sameControls(controls, drawnControls_);
+bool TConsoleScreen::NeedsDraw(const TConsoleControls& controls, const std::string& status) const {
+    return dirty_ || paneView_.Changed() || !sameControls(controls, drawnControls_) ||
+           status != drawnStatus_;
 }
 
 void TConsoleScreen::ShowNewest() {
@@ -133,7 +134,7 @@ void TConsoleScreen::ShowNewest() {
     dirty_ = true;
 }
 
-void TConsoleScreen::Draw(const TConsoleControls& controls) {
+void TConsoleScreen::Draw(const TConsoleControls& controls, const std::string& status) {
     const int height = LINES, width = COLS;
     erase();
 
@@ -143,10 +144,14 @@ void TConsoleScreen::Draw(const TConsoleControls& controls) {
     const int captionColumn = std::max(0, (width - static_cast<int>(kConsoleCaption.size())) / 2);
     mvaddnstr(0, captionColumn, kConsoleCaption.data(),
               std::min(width, static_cast<int>(kConsoleCaption.size())));
+    attrset(A_BOLD);
+    mvhline(1, 0, ' ', width);
+    mvaddnstr(1, 1, status.c_str(),
+              std::max(0, std::min(width - 1, static_cast<int>(status.size()))));
     attrset(A_NORMAL);
 
-    const int panelTop = std::max(1, height - 1 - TButtonBar::kHeight);
-    paneView_.Draw(1, panelTop - 1, width);
+    const int panelTop = std::max(2, height - 1 - TButtonBar::kHeight);
+    paneView_.Draw(2, panelTop - 2, width);
     buttonBar_.Draw(panelTop, width, controls);
 
     attrset(A_REVERSE);
@@ -157,6 +162,7 @@ void TConsoleScreen::Draw(const TConsoleControls& controls) {
     menu_.Draw(panelTop, width, controls);
     refresh();
     drawnControls_ = controls;
+    drawnStatus_ = status;
     dirty_ = false;
 }
 

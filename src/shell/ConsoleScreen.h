@@ -1,6 +1,6 @@
 #pragma once
-// The full-screen terminal console: caption, log pane, bottom panel with the
-// buttons and links, the key help line and the popup menu, over curses.
+// The full-screen terminal console: caption, status line, log pane, bottom panel
+// with the buttons and links, the key help line and the popup menu, over curses.
 
 #include <memory>
 #include <string>
@@ -26,8 +26,9 @@ class TConsoleScreen {
     // Reads every key and mouse event waiting; the actions they ask for, in order.
     std::vector<TConsoleAction> ReadInput(const TConsoleControls& controls);
     // True when something shown changed since the last Draw.
-    bool NeedsDraw(const TConsoleControls& controls) const;
-    void Draw(const TConsoleControls& controls);
+    bool NeedsDraw(const TConsoleControls& controls, const std::string& status) const;
+    // `status`: the status line's text (shell/ConsoleStatus.h).
+    void Draw(const TConsoleControls& controls, const std::string& status);
     // The menu's Show: closes the menu and brings the newest lines into view.
     void ShowNewest();
 
@@ -40,6 +41,7 @@ class TConsoleScreen {
     TButtonBar buttonBar_;
     TPopupMenu menu_;
     TConsoleControls drawnControls_;
+    std::string drawnStatus_;
     bool dirty_ = true;
 };
 

@@ -39,6 +39,9 @@ struct TGatewaySettings {
     std::int32_t MAX_CONNECTIONS_PER_ADDRESS = 0;
     // Reverse lookups of client addresses for the log; off: the name is empty.
     bool NAME_LOOKUPS = false;
+    // Reverse proxies (comma-separated addresses) whose X-Forwarded-For names the
+    // client; empty: none (shell/TrustedProxies.h).
+    std::string TRUSTED_PROXIES;
 
     // Zero or one upper-case letter A-Z that replaces the drive letter of listed
     // file paths; set by the start sequence when CDROM_MODE is on.

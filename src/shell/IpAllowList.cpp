@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "shell/ClientAddress.h"
+
 namespace {
 
 unsigned char lowerAscii(char c) {
@@ -79,12 +81,25 @@ std::optional<std::string> TIpAllowList::LoadOnce(const std::string& path) {
 void TIpAllowList::AddLines(std::string_view text) {
     std::vector<std::string> lines = SplitAllowListLines(text);
     const std::unique_lock lock(mutex_);
-    for (std::string& line : lines) entries_.insert(std::move(line));
+    for (std::string& line : lines) {
+        // An IPv6 address may be written in any of its forms; it is kept in the one
+        // a client address is given in. IPv4 lines stay exactly as written.
+        if (line.find(':') != std::string::npos) {
+            if (std::optional<std::string> normal = NormalClientAddress(line)) {
+                line = std::move(*normal);
+            }
+        }
+        entries_.insert(std::move(line));
+    }
 }
 
 bool TIpAllowList::IsAddressAllowed(std::string_view address) const {
+    if (address.empty()) return false;
     const std::shared_lock lock(mutex_);
-    return !address.empty() && entries_.find(address) != entries_.end();
+    if (entries_.find(address) != entries_.end()) return true;
+    if (address.find(':') == std::string_view::npos) return false;
+    const std::optional<std::string> normal = NormalClientAddress(address);
+    return normal && entries_.find(*normal) != entries_.end();
 }
 
 std::string TIpAllowList::Text() const {

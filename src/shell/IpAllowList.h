@@ -30,12 +30,14 @@ class TIpAllowList {
     // loaded all the same, holding what was read before the failure.
     std::optional<std::string> LoadOnce(const std::string& path);
 
-    // Adds the lines of `text` (the parsing half of LoadOnce).
+    // Adds the lines of `text` (the parsing half of LoadOnce). A line holding an
+    // IPv6 address is kept in its standard text form (shell/ClientAddress.h).
     void AddLines(std::string_view text);
 
     bool Loaded() const { return loaded_; }
 
-    // True when an entry equals `address`, without regard to ASCII letter case.
+    // True when an entry equals `address`, without regard to ASCII letter case (an
+    // IPv6 address in any of its forms).
     bool IsAddressAllowed(std::string_view address) const;
 
     // Every entry in sorted order, each followed by CR LF.

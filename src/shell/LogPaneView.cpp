@@ -5,25 +5,47 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/LineWrap.h"
+
 namespace {
 
 // Narrow curses shows other bytes as multi-cell escapes, which would break the
 // layout; the pane's lines are shown one cell per byte.
-std::string printable(const std::string& line, int width) {
-    std::string out = line.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+std::string printable(std::string_view row, std::size_t width) {
+    std::string out(row.substr(0, width));
     for (char& c : out) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u >= 0x7F) c = u == '\t' ? ' ' : '?';
     }
+    out.resize(width, ' ');
     return out;
 }
 
 }  // namespace
 
+void TLogPaneView::countRows(std::size_t textWidth) {
+    if (textWidth == textWidth_ && countedRevision_ == pane_.Revision() &&
+        rowsBefore_.size() == pane_.LineCount()) {
+        return;
+    }
+    textWidth_ = textWidth;
+    countedRevision_ = pane_.Revision();
+    rowsBefore_.clear();
+    rowsBefore_.reserve(pane_.LineCount());
+    rows_ = 0;
+    for (const std::string& line : pane_.Lines()) {
+        rowsBefore_.push_back(rows_);
+        rows_ += line.size() <= textWidth ? 1 : WrapLine(line, textWidth).size();
+    }
+}
+
+std::size_t TLogPaneView::rowCount() const {
+    return rows_;
+}
+
 std::size_t TLogPaneView::lastFirst() const {
-    const std::size_t count = pane_.LineCount();
-    const auto rows = static_cast<std::size_t>(std::max(height_, 1));
-    return count > rows ? count - rows : 0;
+    const auto height = static_cast<std::size_t>(std::max(height_, 1));
+    return rowCount() > height ? rowCount() - height : 0;
 }
 
 void TLogPaneView::Draw(int top, int height, int width) {
@@ -31,22 +53,34 @@ void TLogPaneView::Draw(int top, int height, int width) {
     drawnRevision_ = pane_.Revision();
     dirty_ = false;
     if (height <= 0 || width <= 1) return;
+    const auto textWidth = static_cast<std::size_t>(width - 1);
+    countRows(textWidth);
     if (follow_ || first_ > lastFirst()) first_ = lastFirst();
     if (first_ >= lastFirst()) follow_ = true;
 
+    // The line holding the top row, then rows on from there.
     const auto& lines = pane_.Lines();
-    const int textWidth = width - 1;
+    std::size_t line = static_cast<std::size_t>(
+        std::upper_bound(rowsBefore_.begin(), rowsBefore_.end(), first_) - rowsBefore_.begin());
+    line = line > 0 ? line - 1 : 0;
+    std::vector<std::string_view> rows;
+    std::size_t skip = lines.empty() ? 0 : first_ - rowsBefore_[line];
     attrset(COLOR_PAIR(1));
-    for (int row = 0; row < height; ++row) {
-        move(top + row, 0);
-        const std::size_t index = first_ + static_cast<std::size_t>(row);
-        std::string text = index < lines.size() ? printable(lines[index], textWidth) : "";
-        text.resize(static_cast<std::size_t>(textWidth), ' ');
-        addnstr(text.c_str(), textWidth);
+    int row = 0;
+    for (; row < height && line < lines.size(); ++line) {
+        rows = WrapLine(lines[line], textWidth);
+        for (std::size_t i = skip; i < rows.size() && row < height; ++i, ++row) {
+            mvaddnstr(top + row, 0, printable(rows[i], textWidth).c_str(),
+                      static_cast<int>(textWidth));
+        }
+        skip = 0;
+    }
+    for (; row < height; ++row) {
+        mvaddnstr(top + row, 0, std::string(textWidth, ' ').c_str(), static_cast<int>(textWidth));
     }
 
-    // Scroll bar: a track with a thumb where the shown lines sit among all lines.
-    const std::size_t count = lines.size();
+    // Scroll bar: a track with a thumb where the shown rows sit among all rows.
+    const std::size_t count = rowCount();
     int thumbTop = 0, thumbHeight = height;
     if (count > static_cast<std::size_t>(height)) {
         thumbHeight =
@@ -55,20 +89,20 @@ void TLogPaneView::Draw(int top, int height, int width) {
                                     std::max<std::size_t>(lastFirst(), 1));
     }
     attrset(A_NORMAL);
-    for (int row = 0; row < height; ++row) {
-        const bool thumb = row >= thumbTop && row < thumbTop + thumbHeight;
-        mvaddch(top + row, width - 1, thumb ? '#' : '|');
+    for (int r = 0; r < height; ++r) {
+        const bool thumb = r >= thumbTop && r < thumbTop + thumbHeight;
+        mvaddch(top + r, width - 1, thumb ? ACS_CKBOARD : ACS_VLINE);
     }
 }
 
-void TLogPaneView::ScrollBy(long lines) {
+void TLogPaneView::ScrollBy(long rows) {
     const std::size_t last = lastFirst();
     if (follow_) first_ = last;
-    if (lines < 0) {
-        const auto back = static_cast<std::size_t>(-lines);
+    if (rows < 0) {
+        const auto back = static_cast<std::size_t>(-rows);
         first_ = first_ > back ? first_ - back : 0;
     } else {
-        first_ = std::min(last, first_ + static_cast<std::size_t>(lines));
+        first_ = std::min(last, first_ + static_cast<std::size_t>(rows));
     }
     follow_ = first_ >= last;
     dirty_ = true;

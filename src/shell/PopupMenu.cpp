@@ -54,16 +54,16 @@ void TPopupMenu::Draw(int bottom, int width, const TConsoleControls& controls) {
     const int top = std::max(0, bottom - height);
     const int left = std::max(0, width - kInnerWidth - 4);
     attrset(A_NORMAL);
-    mvaddch(top, left, '+');
-    mvhline(top, left + 1, '-', kInnerWidth);
-    mvaddch(top, left + kInnerWidth + 1, '+');
+    mvaddch(top, left, ACS_ULCORNER);
+    mvhline(top, left + 1, ACS_HLINE, kInnerWidth);
+    mvaddch(top, left + kInnerWidth + 1, ACS_URCORNER);
     for (std::size_t i = 0; i < kItems.size(); ++i) {
         const int y = top + 1 + static_cast<int>(i);
         const Item& item = kItems[i];
         attrset(A_NORMAL);
-        mvaddch(y, left, item.caption.empty() ? '+' : '|');
+        mvaddch(y, left, item.caption.empty() ? ACS_LTEE : ACS_VLINE);
         if (item.caption.empty()) {
-            mvhline(y, left + 1, '-', kInnerWidth);
+            mvhline(y, left + 1, ACS_HLINE, kInnerWidth);
             spans_[i] = {};
         } else {
             std::string text(1, ' ');
@@ -76,12 +76,12 @@ void TPopupMenu::Draw(int bottom, int width, const TConsoleControls& controls) {
             spans_[i] = {y, left + 1, kInnerWidth};
         }
         attrset(A_NORMAL);
-        mvaddch(y, left + kInnerWidth + 1, item.caption.empty() ? '+' : '|');
+        mvaddch(y, left + kInnerWidth + 1, item.caption.empty() ? ACS_RTEE : ACS_VLINE);
     }
     const int last = top + height - 1;
-    mvaddch(last, left, '+');
-    mvhline(last, left + 1, '-', kInnerWidth);
-    mvaddch(last, left + kInnerWidth + 1, '+');
+    mvaddch(last, left, ACS_LLCORNER);
+    mvhline(last, left + 1, ACS_HLINE, kInnerWidth);
+    mvaddch(last, left + kInnerWidth + 1, ACS_LRCORNER);
 }
 
 TConsoleAction TPopupMenu::Key(int key, const TConsoleControls& controls) {

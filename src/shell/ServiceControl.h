@@ -2,6 +2,14 @@
 // The console's hold on the service it starts and stops: the listening thread of
 // each start. The program wires it to the acceptor; tests use a fake.
 
+#include <cstddef>
+#include <cstdint>
+
+struct TServiceCounts {
+    std::uint64_t requests = 0;   // connections taken since the program started
+    std::size_t connections = 0;  // open now
+};
+
 class TServiceControl {
   public:
     virtual ~TServiceControl() = default;
@@ -19,4 +27,6 @@ class TServiceControl {
     // True when the current listener could not set itself up (create, bind,
     // listen); it has logged why.
     virtual bool ListenerFailed() const { return false; }
+    // For the console's status line.
+    virtual TServiceCounts Counts() const { return {}; }
 };

@@ -5,6 +5,7 @@
 
 #include "shell/ProgramPaths.h"
 #include "shell/SettingsLoader.h"
+#include "shell/SettingsWarnings.h"
 
 namespace {
 
@@ -95,6 +96,13 @@ void Tfmproxy::loadAndStart() {
             log_.ConsoleLog(*listText);
         }
     }
+    // After the specified lines, so those keep their order.
+    for (const std::string& line : SettingsWarnings(settings_, programDirectory_)) {
+        log_.ConsoleLog(line);
+    }
+    if (startChecks_) {
+        for (const std::string& line : startChecks_(settings_)) log_.ConsoleLog(line);
+    }
     service_.StartListener();
 }
 
@@ -103,11 +111,28 @@ void Tfmproxy::StartSequence() {
     try {
         loadAndStart();
         startFailed_ = false;
+        startedAt_ = std::chrono::steady_clock::now();
     } catch (const std::exception& e) {
         log_.PaneOnly("Error - Start : " + std::string(e.what()));
     } catch (...) {
         log_.PaneOnly("Error - Start : unknown failure");
     }
+}
+
+TConsoleStatus Tfmproxy::Status(std::chrono::steady_clock::time_point now) const {
+    TConsoleStatus status;
+    status.port = ListeningPort(settings_.HTTP_PORT);
+    // The buttons tell whether the user last started or stopped the service.
+    if (controls_.btnStop) {
+        status.state = StartFailed() ? TServiceState::Failed : TServiceState::Running;
+    }
+    if (status.state == TServiceState::Running) {
+        status.uptime = std::chrono::duration_cast<std::chrono::seconds>(now - startedAt_);
+    }
+    const TServiceCounts counts = service_.Counts();
+    status.requests = counts.requests;
+    status.connections = counts.connections;
+    return status;
 }
 
 void Tfmproxy::StopSequence() {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "shell/ConsoleStatus.h"
 #include "shell/EventLog.h"
 #include "shell/GatewaySettings.h"
 #include "shell/IpAllowList.h"
@@ -32,12 +34,17 @@ struct TConsoleControls {
 class Tfmproxy {
   public:
     using WaitFunction = std::function<void(std::chrono::milliseconds)>;
+    // Lines about what the service will serve from, written by each start after
+    // the start lines (http/ServingWarnings.h).
+    using StartChecks = std::function<std::vector<std::string>(const TGatewaySettings&)>;
 
     // Everything given must outlive the console. `wait` is the stop sequence's
     // pause; the program's loop keeps serving worker threads' calls meanwhile.
     Tfmproxy(TGatewaySettings& settings, TEventLog& log, TIpAllowList& allowList,
              TServiceControl& service, std::string programDirectory, std::string executablePath,
              WaitFunction wait);
+
+    void SetStartChecks(StartChecks checks) { startChecks_ = std::move(checks); }
 
     // The auto-start, 20 ms after the console exists: runs once.
     void Timer1Timer();
@@ -54,6 +61,8 @@ class Tfmproxy {
     void StopSequence();
 
     const TConsoleControls& Controls() const { return controls_; }
+    // The status line's facts at `now`.
+    TConsoleStatus Status(std::chrono::steady_clock::time_point now) const;
     bool Timer1Enabled() const { return timer1Enabled_; }
     bool CloseRequested() const { return closeRequested_; }
     // True when the latest start failed: its sequence threw, or its listener could
@@ -72,8 +81,10 @@ class Tfmproxy {
     std::string programDirectory_;
     std::string executablePath_;
     WaitFunction wait_;
+    StartChecks startChecks_;
     TConsoleControls controls_;
     bool timer1Enabled_ = true;
     bool closeRequested_ = false;
     bool startFailed_ = false;
+    std::chrono::steady_clock::time_point startedAt_{};
 };

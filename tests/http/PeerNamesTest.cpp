@@ -77,6 +77,16 @@ TEST(PeerNames, ASlowLookupGivesNoNameAndFillsTheCacheLater) {
     EXPECT_EQ(resolver->Calls("10.0.0.2"), 1);
 }
 
+// The system's lookup takes IPv4 and IPv6 texts; anything else has no name and
+// never reaches the resolver.
+TEST(PeerNames, SystemLookupOfWhatIsNoAddressGivesNoName) {
+    for (const char* text : {"", "host.example", "999.1.1.1", "10.0.0", "::g", "[::1]", "::1%lo"}) {
+        EXPECT_EQ(TPeerNames::SystemResolver(text), "") << text;
+    }
+    EXPECT_EQ(TPeerNames::SystemResolver("127.0.0.1"),
+              TPeerNames::SystemResolver("::ffff:127.0.0.1"));
+}
+
 TEST(PeerNames, TheGatewayLogsNamesOnlyWhenLookupsAreOn) {
     TTempDir dir("gate-names");
     WriteFile(dir.Path() / "index.html", "start");

@@ -46,6 +46,23 @@ TEST(AllowList, MatchesWholeEntriesOnlyWithoutRegardToCase) {
     EXPECT_EQ(list.Text(), "\r\n10.1.2.3\r\n192.168.0.7 \r\n192.168.000.008\r\nHostName\r\n");
 }
 
+TEST(AllowList, Ipv6EntriesMatchTheAddressInAnyOfItsForms) {
+    TIpAllowList list;
+    list.AddLines("2001:DB8:0:0:0:0:0:1\n::ffff:10.0.0.5\nfe80::1 \n192.168.0.7\n");
+    struct Case {
+        const char* address;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"2001:db8::1", true}, {"2001:db8::0:1", true}, {"2001:db8::2", false},
+        {"10.0.0.5", true},    {"fe80::1", false},      {"::ffff:192.168.0.7", true},
+        {"::1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(list.IsAddressAllowed(c.address), c.allowed) << c.address;
+    // IPv4 and malformed lines stay as written.
+    EXPECT_EQ(list.Text(), "10.0.0.5\r\n192.168.0.7\r\n2001:db8::1\r\nfe80::1 \r\n");
+}
+
 TEST(AllowList, SortsCaseInsensitivelyAndDropsDuplicates) {
     TIpAllowList list;
     list.AddLines("b\nA\na\nB\nc");

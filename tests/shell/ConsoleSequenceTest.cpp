@@ -203,4 +203,42 @@ TEST(ConsoleParameters, MinimiseParameter) {
     EXPECT_FALSE(HasMinimizeParameter(1, programOnly));
 }
 
+TEST_F(ConsoleSequenceTest, WarningsFollowTheStartLinesBeforeTheListenerStarts) {
+    form_.SetStartChecks([](const TGatewaySettings& settings) {
+        return std::vector<std::string>{"checked " + settings.INDEX_DIR};
+    });
+    ini("HTTP_PORT=65616\n");
+    form_.btnStartClick();
+    EXPECT_EQ(take(), concat(startLines("65616", "6000", "0", "0", "0"),
+                             {"<clear>",
+                              "Warning: HTTP_PORT 65616 is outside 1-65535; listening on port 80",
+                              "checked " + dir_.File("INDEX"), "<listen>"}));
+    form_.btnStopClick();
+    take();
+
+    std::filesystem::remove(dir_.File("HTTPGATE.INI"));
+    form_.btnStartClick();
+    EXPECT_EQ(take(), concat(startLines("80", "6000", "0", "0", "0"),
+                             {"<clear>",
+                              "Warning: " + dir_.File("HTTPGATE.INI") +
+                                  " not found; the defaults are in use (port 80)",
+                              "checked " + dir_.File("INDEX"), "<listen>"}));
+}
+
+TEST_F(ConsoleSequenceTest, StatusFollowsStartStopAndFailure) {
+    using Clock = std::chrono::steady_clock;
+    EXPECT_EQ(form_.Status(Clock::now()).state, TServiceState::Stopped);
+    ini("HTTP_PORT=8081\n");
+    form_.btnStartClick();
+    TConsoleStatus status = form_.Status(Clock::now() + std::chrono::seconds(90));
+    EXPECT_EQ(status.state, TServiceState::Running);
+    EXPECT_EQ(status.port, 8081);
+    EXPECT_GE(status.uptime, std::chrono::seconds(89));
+    form_.btnStopClick();
+    EXPECT_EQ(form_.Status(Clock::now()).state, TServiceState::Stopped);
+    service_.failStart = true;
+    form_.btnStartClick();
+    EXPECT_EQ(form_.Status(Clock::now()).state, TServiceState::Failed);
+}
+
 }  // namespace
