@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -158,18 +159,21 @@ void ReadFileSliceAt(int fd, const std::string& fileName, std::int32_t offset, s
         data.clear();
         return;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) throw EInOutError(errno, fileName);
-    long long n = count;
-    if (static_cast<long long>(offset) + count > st.st_size) n = st.st_size - offset;
-    if (n <= 0) {
-        data.clear();
-        return;
+    // No size query: a read past the end comes back short. The buffer grows with
+    // the bytes that arrive, so a huge count from a damaged index costs only what
+    // the file holds.
+    constexpr long long kFirstRead = 64 * 1024;
+    std::string buf;
+    long long got = 0;
+    while (got < count) {
+        const long long step = std::min<long long>(count - got, std::max(got, kFirstRead));
+        buf.resize(static_cast<std::size_t>(got + step));
+        long long done = 0;
+        if (int err = readFully(fd, buf.data() + got, step, offset + got, &done); err != 0)
+            throw EInOutError(err, fileName);
+        got += done;
+        if (done < step) break;
     }
-    std::string buf(static_cast<std::size_t>(n), '\0');
-    long long done = 0;
-    if (int err = readFully(fd, buf.data(), n, offset, &done); err != 0)
-        throw EInOutError(err, fileName);
-    buf.resize(static_cast<std::size_t>(done));
+    buf.resize(static_cast<std::size_t>(got));
     data = std::move(buf);
 }
