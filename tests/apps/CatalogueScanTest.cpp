@@ -37,6 +37,7 @@ TEST(CatalogueScan, ScansThenInfoAndSearchSeeTheIndex) {
     fs::create_directories(src / "Beach");
     WriteFile(src / "Beach" / "diary.txt", "Sunny morning at the lagoon.\n");
     const fs::path root = tmp.Path() / "indexes";
+    fs::create_directories(root);
 
     const ProcessResult r =
         RunProcess({kTool, "scan", "--name", "Summer disk", "--label", "HD-7", "--type=DVD",
@@ -113,8 +114,8 @@ TEST(CatalogueScan, RejectsBadArgumentsAndRefusesToReplaceOtherData) {
     EXPECT_TRUE(missing.err.starts_with("catalogue scan: ")) << missing.err;
 
     // A hidden index is written, with a warning that the gateway will not see it.
-    const ProcessResult hidden =
-        RunProcess({kTool, "scan", "--quiet", tmp.File("photos"), tmp.File("indexes/.hidden/")});
+    const ProcessResult hidden = RunProcess(
+        {kTool, "scan", "--quiet", "--parents", tmp.File("photos"), tmp.File("indexes/.hidden/")});
     EXPECT_EQ(hidden.exitCode, 0);
     EXPECT_EQ(hidden.err,
               "catalogue scan: the gateway skips index directories whose names begin with '.'\n");
@@ -129,8 +130,8 @@ TEST(CatalogueScan, WarnsAboutUnreadableFilesAndGoesOn) {
     WriteFile(src / "locked.txt", "secret words");
     fs::permissions(src / "locked.txt", fs::perms::none);
     fs::permissions(src / "shut", fs::perms::none);
-    std::vector<std::string> command = {kTool, "scan", "--quiet", src.string(),
-                                        tmp.File("indexes/disk")};
+    std::vector<std::string> command = {kTool,       "scan",       "--quiet",
+                                        "--parents", src.string(), tmp.File("indexes/disk")};
     if (::geteuid() == 0) {
         // Root reads everything: scan as an ordinary user instead, when possible.
         if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "running as root";
