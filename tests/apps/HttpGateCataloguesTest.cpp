@@ -143,7 +143,9 @@ TEST_F(HttpGateCatalogues, ListPageAndJson) {
     EXPECT_TRUE(contains(page, "name=\"catalogue\" value=\"synth-0001\"")) << page;
     EXPECT_TRUE(contains(page, "<dd>Folder</dd>") || contains(page, ">Folder<")) << page;
     EXPECT_FALSE(contains(page, ".hidden")) << page;
-    EXPECT_FALSE(contains(page, "BEGIN_CATALOGUE")) << page;
+    for (const char* word : {"CATALOGUE_", "MEDIUM_", "VOLUME_", "URL_BROWSE"}) {
+        EXPECT_FALSE(contains(page, word)) << word;  // the shipped template is filled
+    }
 
     const std::string json = Get("/api/catalogues");
     EXPECT_EQ(statusLine(json), "HTTP/1.1 200 OK");
@@ -178,6 +180,10 @@ TEST_F(HttpGateCatalogues, BrowsingFolders) {
     ASSERT_NE(escaped, std::string::npos) << folder;
     EXPECT_LT(sub, escaped);
     EXPECT_FALSE(contains(folder, "<i>")) << folder;
+    for (const char* word : {"ENTRY_", "CRUMB_", "FOLDER_", "CATALOGUE_", "_PREV", "_NEXT",
+                             "COUNTER_", "FILE_COUNT", "BROWSE_NOTICE"}) {
+        EXPECT_FALSE(contains(folder, word)) << word;
+    }
     // The crumbs lead back to the top of the catalogue.
     EXPECT_TRUE(contains(folder, "<a href=\"browse?catalogue=share\">Share &lt;1&gt;</a>"))
         << folder;
