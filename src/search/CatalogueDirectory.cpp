@@ -16,13 +16,11 @@ TCatalogue readCatalogue(const std::string& indexRoot, std::string directory) {
     catalogue.directory = std::move(directory);
     const std::string file = indexRoot + catalogue.directory + "/" + kIndexInfoFileName;
     try {
-        struct stat st {};
-        catalogue.infoRead = ::stat(file.c_str(), &st) == 0;
         ReadIndexInfo(file, catalogue.info);
     } catch (const std::exception& e) {
         catalogue.info = TIndexInfo{};
-        catalogue.infoRead = false;
-        ReportProblem("Catalogues: " + file, std::string("Catalogues: Can't read ") + e.what());
+        ReportProblem("Catalogues: " + file,
+                      std::string("Catalogues: Can't read the index info: ") + e.what());
     }
     return catalogue;
 }

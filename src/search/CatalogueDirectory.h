@@ -13,7 +13,6 @@
 struct TCatalogue {
     std::string directory;  // the directory's name under INDEX_DIR
     TIndexInfo info;        // defaults when INDEX.IDX is missing or unreadable
-    bool infoRead = false;  // INDEX.IDX was there and could be read
     // IndexName, or the directory's name when that is empty.
     const std::string& ShownName() const;
 };
