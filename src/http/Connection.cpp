@@ -19,6 +19,7 @@ timeval toTimeval(std::chrono::milliseconds timeout) {
 }  // namespace
 
 TConnection::~TConnection() {
+    CloseFileTail(fileTail_);
     if (handle_ >= 0) ::close(handle_);
 }
 
@@ -46,6 +47,22 @@ bool TConnection::Send(std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
     return true;
+}
+
+bool TConnection::SendFile(TFileTail tail) {
+    if (keepUnsent_ && !unsent_.empty()) {
+        CloseFileTail(fileTail_);
+        fileTail_ = tail;
+        return true;
+    }
+    const TTailProgress progress = SendFileTail(handle_, tail);
+    if (progress == TTailProgress::Blocked && keepUnsent_) {
+        CloseFileTail(fileTail_);
+        fileTail_ = tail;
+        return true;
+    }
+    CloseFileTail(tail);
+    return progress == TTailProgress::Done;
 }
 
 void TConnection::SetBlocking() {

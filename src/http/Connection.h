@@ -5,6 +5,9 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "http/FileTail.h"
 
 class TConnection {
   public:
@@ -24,6 +27,12 @@ class TConnection {
     // never raising SIGPIPE. False when the socket refused: the peer is gone, or
     // the send time-out passed.
     bool Send(std::string_view bytes);
+
+    // Sends `tail` (taking its file) after what Send sent, waiting within the send
+    // time-out; with KeepUnsent, what the socket does not take at once is kept
+    // (TakeFileTail). False when the socket refused or the file ended early.
+    bool SendFile(TFileTail tail);
+    TFileTail TakeFileTail() { return std::exchange(fileTail_, TFileTail{}); }
 
     // Makes sends and receives block (the poller reads with the socket non-blocking).
     void SetBlocking();
@@ -49,4 +58,5 @@ class TConnection {
     int handle_;
     bool keepUnsent_ = false;
     std::string unsent_;
+    TFileTail fileTail_;
 };

@@ -42,6 +42,7 @@ constexpr std::pair<std::string_view, TRouteKind> kOwnPages[] = {
     {"/API/CATALOGUES", TRouteKind::CataloguesApi},
     {"/BROWSE", TRouteKind::Browse},
     {"/OPENSEARCH.XML", TRouteKind::OpenSearch},
+    {"/FILE", TRouteKind::ServedFile},
 };
 
 // Our own page named by a GET path, with its query; false for any other path.

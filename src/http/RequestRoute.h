@@ -30,6 +30,7 @@ enum class TRouteKind {
     CataloguesApi,  // the same as JSON
     Browse,         // one folder of one catalogue
     OpenSearch,     // the search description browsers add as a search engine
+    ServedFile,     // a catalogued file sent by the gateway (SERVE_FILES)
 };
 
 struct TRoute {

@@ -547,7 +547,7 @@ void TAcceptor::answer(int handle, const std::string& address, const std::string
         act(request);
         THTTPRequest::TLeftover leftover = request.TakeLeftover();
         if (leftover.handle >= 0) {
-            lingerLater(leftover.handle, address, std::move(leftover.unsent));
+            lingerLater(leftover.handle, address, std::move(leftover.unsent), leftover.file);
             return;
         }
     } catch (...) {
@@ -556,11 +556,13 @@ void TAcceptor::answer(int handle, const std::string& address, const std::string
     released(address);
 }
 
-void TAcceptor::lingerLater(int handle, const std::string& address, std::string unsent) {
+void TAcceptor::lingerLater(int handle, const std::string& address, std::string unsent,
+                            TFileTail file) {
     try {
         const std::lock_guard lock(lingerMutex_);
-        lingerQueue_.push_back(TLingering{handle, address, {}, std::move(unsent)});
+        lingerQueue_.push_back(TLingering{handle, address, {}, std::move(unsent), 0, 0, file});
     } catch (...) {
+        CloseFileTail(file);
         ::close(handle);
         released(address);
         return;
@@ -576,12 +578,13 @@ void TAcceptor::startLingering() {
     }
     for (TLingering& lingering : queued) {
         const std::uint64_t key = kLingerBit | nextKey_++;
-        const bool sending = !lingering.unsent.empty();
+        const bool sending = !lingering.unsent.empty() || lingering.file.file >= 0;
         if (!sending) ::shutdown(lingering.handle, SHUT_WR);
         epoll_event event{};
         event.events = (sending ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP;
         event.data.u64 = key;
         if (::epoll_ctl(poller_, EPOLL_CTL_ADD, lingering.handle, &event) != 0) {
+            CloseFileTail(lingering.file);
             ::close(lingering.handle);
             released(lingering.address);
             continue;
@@ -598,8 +601,8 @@ void TAcceptor::serveLingering(std::uint64_t key) {
     const auto found = lingering_.find(key);
     if (found == lingering_.end()) return;
     TLingering& lingering = found->second;
-    if (lingering.sent < lingering.unsent.size()) {
-        for (;;) {
+    if (lingering.sent < lingering.unsent.size() || lingering.file.file >= 0) {
+        while (lingering.sent < lingering.unsent.size()) {
             const ssize_t sent =
                 ::send(lingering.handle, lingering.unsent.data() + lingering.sent,
                        lingering.unsent.size() - lingering.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -610,7 +613,25 @@ void TAcceptor::serveLingering(std::uint64_t key) {
                 return;
             }
             lingering.sent += static_cast<std::size_t>(sent);
-            if (lingering.sent == lingering.unsent.size()) break;
+        }
+        if (lingering.file.file >= 0) {
+            const std::uint64_t before = lingering.file.left;
+            const TTailProgress progress = SendFileTail(lingering.handle, lingering.file);
+            if (progress == TTailProgress::Failed) {
+                endLingering(key);
+                return;
+            }
+            if (progress == TTailProgress::Blocked) {
+                // A large file takes longer than sendTimeout: only a client that
+                // takes nothing for that long is dropped.
+                if (lingering.file.left != before) {
+                    deadlines_.erase({lingering.deadline, key});
+                    lingering.deadline = Clock::now() + requestOptions_.sendTimeout;
+                    deadlines_.emplace(lingering.deadline, key);
+                }
+                return;
+            }
+            CloseFileTail(lingering.file);
         }
         // All sent: read what the client still sends until it closes.
         lingering.unsent.clear();
@@ -645,6 +666,7 @@ void TAcceptor::endLingering(std::uint64_t key) {
     if (found == lingering_.end()) return;
     deadlines_.erase({found->second.deadline, key});
     ::epoll_ctl(poller_, EPOLL_CTL_DEL, found->second.handle, nullptr);
+    CloseFileTail(found->second.file);
     ::close(found->second.handle);
     released(found->second.address);
     lingering_.erase(found);

@@ -121,8 +121,10 @@ class TAcceptor : private TConnectionWatch {
     void serve(int handle, std::string address, std::string client, TReadResult read);
     // The rest of an answer a client does not take at once, and then what it
     // still sends (read and dropped until it closes, drainBytes arrived or
-    // drainTimeout passed), on the poller; then the close.
-    void lingerLater(int handle, const std::string& address, std::string unsent);
+    // drainTimeout passed), on the poller; then the close. A file tail follows
+    // the unsent bytes; a client that takes none of it for sendTimeout is dropped.
+    void lingerLater(int handle, const std::string& address, std::string unsent,
+                     TFileTail file = {});
     void startLingering();
     void serveLingering(std::uint64_t key);
     void endLingering(std::uint64_t key);
@@ -186,6 +188,7 @@ class TAcceptor : private TConnectionWatch {
         std::string unsent;
         std::size_t sent = 0;
         std::size_t drained = 0;
+        TFileTail file;  // sent after `unsent`; owned
     };
     // Handed over by request threads, taken up by the listening thread.
     std::mutex lingerMutex_;

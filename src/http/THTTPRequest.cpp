@@ -4,12 +4,14 @@
 #include <exception>
 #include <utility>
 
+#include "http/ByteRange.h"
 #include "http/CatalogueAnswers.h"
 #include "http/FormValueInsertion.h"
 #include "http/HtmlFiles.h"
 #include "http/LogText.h"
 #include "http/RequestRoute.h"
 #include "http/Responses.h"
+#include "http/ServedFileAnswer.h"
 #include "query/ProblemLog.h"
 
 namespace {
@@ -98,7 +100,10 @@ THTTPRequest::TLeftover THTTPRequest::TakeLeftover() {
     TLeftover leftover;
     if (!drainLater_) return leftover;
     leftover.unsent = connection_.TakeUnsent();
-    if (needsDrain_ || !leftover.unsent.empty()) leftover.handle = connection_.Release();
+    leftover.file = connection_.TakeFileTail();
+    if (needsDrain_ || !leftover.unsent.empty() || leftover.file.file >= 0) {
+        leftover.handle = connection_.Release();
+    }
     return leftover;
 }
 
@@ -152,6 +157,9 @@ void THTTPRequest::serve(const TReadResult& read) {
                     break;
                 case TRouteKind::Image:
                     sendImage(route.target);
+                    break;
+                case TRouteKind::ServedFile:
+                    sendServedFile(route.target, read.request);
                     break;
                 case TRouteKind::Catalogues:
                 case TRouteKind::CataloguesApi:
@@ -249,6 +257,20 @@ void THTTPRequest::sendRedirect(const std::string& path) {
         connection_.Send(response);
     } catch (const std::exception& e) {
         log(std::string("Error RedirectFile: ") + e.what());
+    }
+}
+
+void THTTPRequest::sendServedFile(std::string_view query, std::string_view request) {
+    try {
+        TServedFileAnswer answer =
+            AnswerServedFile(*settings_, query, RequestHeaderValue(request, "Range"));
+        if (!answer.logLine.empty()) log(answer.logLine + " to " + clientText());
+        if (connection_.Send(answer.head) && answer.body.file >= 0) {
+            connection_.SendFile(std::exchange(answer.body, TFileTail{}));
+        }
+        CloseFileTail(answer.body);
+    } catch (const std::exception& e) {
+        log(std::string("Error SendFile: ") + e.what());
     }
 }
 

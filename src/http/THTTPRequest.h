@@ -54,6 +54,7 @@ class THTTPRequest {
     struct TLeftover {
         int handle = -1;     // -1: nothing left; the connection is closed
         std::string unsent;  // the rest of the answer
+        TFileTail file;      // and then this part of a file (the caller closes it)
     };
     // After Run or Deny: the socket, when part of the answer is still to be sent
     // or the client's unread bytes must be read before the close (closing with
@@ -74,6 +75,8 @@ class THTTPRequest {
     void sendFile(const std::string& path);
     void sendImage(std::string_view requestPath);
     void sendRedirect(const std::string& path);
+    // A catalogued file (SERVE_FILES): its head, then the file from the poller.
+    void sendServedFile(std::string_view query, std::string_view request);
     void sendFixed(std::string_view response);
 
     TConnection connection_;

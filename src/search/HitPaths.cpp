@@ -57,8 +57,12 @@ std::string PercentEncodePath(std::string_view path) {
 }
 
 std::string FileLink(std::string_view target, std::string_view label, bool useBlank) {
-    std::string link = "<a href=\"file:";
-    link += PercentEncodePath(target);
+    return HrefLink("file:" + PercentEncodePath(target), label, useBlank);
+}
+
+std::string HrefLink(std::string_view href, std::string_view label, bool useBlank) {
+    std::string link = "<a href=\"";
+    link += HtmlEscape(href);
     if (useBlank) link += "\"  target=\"_blank";
     link += "\">";
     link += HtmlEscape(label);

@@ -25,6 +25,10 @@ std::string DisplayDirectory(std::string_view path);
 // browser opens exactly the stored file; the label is HTML-escaped.
 std::string FileLink(std::string_view target, std::string_view label, bool useBlank);
 
+// <a href="HREF">LABEL</a> as FileLink makes it, for a link target already made
+// (search/HitLink.h); `href` and `label` are HTML-escaped.
+std::string HrefLink(std::string_view href, std::string_view label, bool useBlank);
+
 // `path` for a URL's path: every byte outside the letters, digits and
 // -._~/\:@!$()*+,;= becomes %HH (upper-case hex), so a blank, '#', '?', '%', quotes,
 // '&' and bytes above 7F cannot end or change the path. Backslashes stay, so a

@@ -93,8 +93,22 @@ TFillText buildRow(const TFillText& rowTemplate, const THitList& hits, std::int6
     const std::string display = DisplayPath(stored, input.cdromDriveLetter);
     const std::string cut = CutDisplayPath(display);
     const std::string abbreviated = AbbreviateText(display);
-    row.ReplaceEvery("FILE_NAME_LONG_LINK", FileLink(stored, cut, input.useBlank));
-    row.ReplaceEvery("FILE_NAME_SHORT_LINK", FileLink(cut, abbreviated, input.useBlank));
+    const auto linkTarget = [&](std::string_view path, bool whole) {
+        return input.linkTarget ? input.linkTarget(hit, path, whole)
+                                : "file:" + PercentEncodePath(path);
+    };
+    std::string longTarget;
+    if (row.Contains("FILE_NAME_LONG_LINK")) {
+        longTarget = linkTarget(stored, true);
+        row.ReplaceEvery("FILE_NAME_LONG_LINK", HrefLink(longTarget, cut, input.useBlank));
+    }
+    if (row.Contains("FILE_NAME_SHORT_LINK")) {
+        const std::string shortTarget =
+            cut != stored ? linkTarget(cut, false)
+                          : (longTarget.empty() ? linkTarget(stored, true) : longTarget);
+        row.ReplaceEvery("FILE_NAME_SHORT_LINK",
+                         HrefLink(shortTarget, abbreviated, input.useBlank));
+    }
     row.ReplaceEvery("FILE_NAME_LONG", HtmlEscape(display));
     row.ReplaceEvery("FILE_DIR", HtmlEscape(DisplayDirectory(cut)));
     row.ReplaceEvery("FILE_NAME_SHORT", HtmlEscape(abbreviated));

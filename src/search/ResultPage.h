@@ -39,6 +39,10 @@ struct TResultPageInput {
     bool useBlank = false;
     // The link to the page that starts at the given hit.
     std::function<std::string(std::int64_t)> pageUrl;
+    // The target of a file link to `path` of `hit`, `whole` when `path` is the
+    // hit's whole stored path (search/HitLink.h); none: "file:" and the path
+    // percent-encoded.
+    std::function<std::string(const THitFields& hit, std::string_view path, bool whole)> linkTarget;
     // The prepared extract of a hit; asked only for rows that show one.
     std::function<std::string(const THitFields&)> extract;
     // Plain text for SEARCH_NOTICE; a template without that word gets it, as a

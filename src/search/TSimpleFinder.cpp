@@ -12,6 +12,8 @@
 #include "indexfiles/FileRead.h"
 #include "query/ProblemLog.h"
 #include "search/ContentExtract.h"
+#include "search/HitLink.h"
+#include "search/PageNumbers.h"
 #include "search/PageText.h"
 #include "search/QueryBounds.h"
 #include "search/ResultPage.h"
@@ -116,6 +118,11 @@ TFillText TSimpleFinder::fillPage(std::string notice) {
     input.useBlank = settings_.USE_BLANK;
     input.notice = std::move(notice);
     input.pageUrl = [this](std::int64_t start) { return PageUrl(start); };
+    input.linkTarget = [this](const THitFields& hit, std::string_view path, bool whole) {
+        const auto number = ParseDecimal(hit.Field(kHitDocument));
+        const std::int64_t document = whole && number && *number > 0 ? *number - 1 : -1;
+        return HitLinkTarget(settings_, hit.Field(kHitIndexDir), document, path);
+    };
     // Extracts come from the index directories as the search read them, even when
     // a rescan has replaced one since.
     // Highlights follow the matching of the search whose hits stand (broadening

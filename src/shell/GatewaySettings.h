@@ -4,7 +4,10 @@
 // acceptor runs; only read while the service runs.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class TLinkMap;
 
 struct TGatewaySettings {
     std::int32_t HTTP_PORT = 0;
@@ -39,6 +42,12 @@ struct TGatewaySettings {
     std::int32_t MAX_CONNECTIONS_PER_ADDRESS = 0;
     // Reverse lookups of client addresses for the log; off: the name is empty.
     bool NAME_LOOKUPS = false;
+    // The file of path-prefix=url-prefix lines for file links (shell/LinkMap.h);
+    // empty: none.
+    std::string LINK_MAP;
+    // Result links to files inside their catalogue's RootDir go to the gateway,
+    // which sends them.
+    bool SERVE_FILES = false;
     // Reverse proxies (comma-separated addresses) whose X-Forwarded-For names the
     // client; empty: none (shell/TrustedProxies.h).
     std::string TRUSTED_PROXIES;
@@ -46,6 +55,8 @@ struct TGatewaySettings {
     // Zero or one upper-case letter A-Z that replaces the drive letter of listed
     // file paths; set by the start sequence when CDROM_MODE is on.
     std::string CdromDriveLetter;
+    // LINK_MAP as read by the start sequence (LoadLinkMap); null: no mapping.
+    std::shared_ptr<const TLinkMap> LinkMap;
 };
 
 // The process-wide record.

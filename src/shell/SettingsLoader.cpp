@@ -114,6 +114,8 @@ void LoadGatewaySettingsText(TGatewaySettings& settings, std::string_view fileTe
     settings.REQUEST_TIMEOUT = ini.ReadInteger("REQUEST_TIMEOUT", 30);
     settings.MAX_CONNECTIONS_PER_ADDRESS = ini.ReadInteger("MAX_CONNECTIONS_PER_ADDRESS", 32);
     settings.NAME_LOOKUPS = ini.ReadSwitch("NAME_LOOKUPS", true);
+    settings.LINK_MAP = resolved("LINK_MAP", "");
+    settings.SERVE_FILES = ini.ReadSwitch("SERVE_FILES", false);
     settings.TRUSTED_PROXIES = path("TRUSTED_PROXIES", "");
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shell/LinkMap.h"
 #include "shell/ProgramPaths.h"
 #include "shell/SettingsLoader.h"
 #include "shell/SettingsWarnings.h"
@@ -102,6 +103,9 @@ void Tfmproxy::loadAndStart() {
     }
     if (startChecks_) {
         for (const std::string& line : startChecks_(settings_)) log_.ConsoleLog(line);
+    }
+    if (const std::string linkMapLine = LoadLinkMap(settings_); !linkMapLine.empty()) {
+        log_.ConsoleLog(linkMapLine);
     }
     service_.StartListener();
 }

@@ -1,5 +1,6 @@
 // The gateway's pages in headless Chromium: open the start page, search, page on,
-// and search again through a POST form. Screenshots go to the artifact directory.
+// search again through a POST form, and open a found file the gateway serves.
+// Screenshots go to the artifact directory.
 //
 // Usage: node search.mjs [BUILD_DIR] [ARTIFACT_DIR]
 //   BUILD_DIR holds httpgate and catalogue (default: ../../build);
@@ -147,6 +148,16 @@ async function run() {
       `[CONFIG]\nHTTP_PORT=${port}\nHTML_DIR=./html\nINDEX_DIR=./INDEX\n` +
       `DISPLAY_COUNT=${displayCount}\n`);
 
+    // A scanned folder whose files the gateway serves.
+    const share = path.join(programDir, 'share');
+    fs.mkdirSync(share);
+    fs.writeFileSync(path.join(share, 'lighthouse-keeper.txt'), 'The keeper logs every ship.\n');
+    const scan = spawnSync(path.join(buildDir, 'catalogue'), [
+      'scan', '--quiet', '--name', 'Served', share, path.join(programDir, 'INDEX', 'served'),
+    ], { encoding: 'utf8' });
+    check(scan.status === 0, `catalogue scan failed: ${scan.stderr}`);
+    fs.appendFileSync(path.join(programDir, 'HTTPGATE.INI'), 'SERVE_FILES=1\n');
+
     gate = startGateway(programDir);
     await gate.ready;
     browser = await chromium.launch({
@@ -185,6 +196,17 @@ async function run() {
     await page.screenshot({ path: path.join(artifacts, 'post.png'), fullPage: true });
 
     check(gate.output().includes(`Query (POST): socket [`), 'the POST search is logged');
+
+    // A found file opens: its link leads to the gateway, which sends it.
+    await page.goto(`http://127.0.0.1:${port}/Result.html?querytext=lighthouse`);
+    const fileLink = page.locator('ol.hits li.hit a[href^="file?catalogue=served&doc="]').first();
+    check(await fileLink.count() === 1, 'the scanned file links to the gateway');
+    const [opened] = await Promise.all([page.context().waitForEvent('page'), fileLink.click()]);
+    await opened.waitForLoadState('load');
+    const shown = await opened.textContent('body');
+    check(shown.includes('The keeper logs every ship.'), `the served file shows: ${shown}`);
+    await opened.screenshot({ path: path.join(artifacts, 'served-file.png') });
+    check(gate.output().includes('File: Sending '), 'the served file is logged');
     await checkCataloguePages(browser, port, programDir);
     console.log(`browser test passed: "${word}", screenshots in ${artifacts}`);
   } finally {
