@@ -1,6 +1,7 @@
 #!/bin/sh
 # Scan throughput and peak memory of `catalogue scan`, beside plocate's updatedb
-# (names only) and recollindex (contents), on a generated tree and on /usr/share.
+# (names only) and recollindex (contents), on a generated tree of text files, a
+# generated tree of documents, and /usr/share.
 #
 # Usage: bench/scan-bench.sh [BUILD_DIR]      (a Release build holding `catalogue`)
 # Environment:
@@ -10,7 +11,16 @@
 #   SEED=1
 #   RUNS=3                     runs per tool and tree; the median is reported
 #   RECOLL_RUNS=1              runs of recollindex (slow)
-#   TREES="generated /usr/share"  (empty: only make the generated tree)
+#   DOCS=3000                  files of the generated document tree: PDFs, Word and
+#                              OpenDocument texts, zip and tar.gz archives of text
+#                              files, tagged MP3s, JPEGs with EXIF
+#   TREES="generated documents /usr/share"  (empty: only make the generated trees)
+#
+# On the document tree both programs read everything (recoll's own filters for
+# PDF, office files, archives, music and photos: poppler-utils, python3-lxml,
+# python3-mutagen, libimage-exiftool-perl), and a table of words from frequent to
+# rare compares the files each finds by content (an archive member counts as its
+# archive; recoll gets the words capitalised, which turns its stemming off).
 #
 # Every tool starts from nothing on every run (no incremental update) and the
 # page cache is warmed first, so the runs measure walking and indexing, not the
@@ -26,7 +36,8 @@ FILES=${FILES:-200000}
 SEED=${SEED:-1}
 RUNS=${RUNS:-3}
 RECOLL_RUNS=${RECOLL_RUNS:-1}
-TREES=${TREES-"generated /usr/share"}
+DOCS=${DOCS:-3000}
+TREES=${TREES-"generated documents /usr/share"}
 RECOLL_SKIPPED="*.jpg *.jpeg *.png *.gif *.ico *.bin *.dat *.zip *.gz *.xz *.bz2"
 
 [ -x "$catalogue" ] || { echo "no $catalogue: build it first" >&2; exit 1; }
@@ -151,6 +162,168 @@ PERL
 }
 [ -d "$tree" ] || generate
 
+docs="$WORK/docs-$DOCS-$SEED"
+generate_documents() {
+    rm -rf "$docs.part"
+    python3 - "$docs.part" "$DOCS" "$SEED" <<'PYTHON'
+import io, os, random, struct, sys, tarfile, zipfile
+root, count, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+rng = random.Random(seed)
+onsets = 'b c d f g h j k l m n p r s t v w z br ch cl dr fl gr kr pl sh st th tr'.split()
+vowels = 'a e i o u a e o ai ea ou io y'.split()
+words, seen = [], set()
+while len(words) < 5000:
+    w = ''.join((rng.choice(onsets) if s or rng.random() < 0.8 else '') + rng.choice(vowels)
+                for s in range(1 + rng.randrange(3)))
+    if 4 <= len(w) <= 12 and w not in seen:
+        seen.add(w); words.append(w)
+weights = [1 / (k + 1) for k in range(len(words))]
+def text(n): return ' '.join(rng.choices(words, weights, k=n))
+def name(): return '_'.join(rng.choices(words, k=1 + rng.randrange(2)))
+
+def pdf(lines):
+    body = 'BT /F1 11 Tf 40 760 Td 14 TL ' + ' '.join('(%s) \'' % l for l in lines) + ' ET'
+    objs = ['<< /Type /Catalog /Pages 2 0 R >>', '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
+            '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R '
+            '/Resources << /Font << /F1 5 0 R >> >> >>',
+            '<< /Length %d >>\nstream\n%s\nendstream' % (len(body), body),
+            '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>']
+    out, offs = '%PDF-1.4\n', []
+    for i, o in enumerate(objs):
+        offs.append(len(out)); out += '%d 0 obj\n%s\nendobj\n' % (i + 1, o)
+    x = len(out)
+    out += 'xref\n0 %d\n0000000000 65535 f \n' % (len(objs) + 1)
+    out += ''.join('%010d 00000 n \n' % o for o in offs)
+    out += 'trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' % (len(objs) + 1, x)
+    return out.encode()
+
+def zipped(members):
+    b = io.BytesIO()
+    with zipfile.ZipFile(b, 'w', zipfile.ZIP_DEFLATED) as z:
+        for n, c in members: z.writestr(n, c)
+    return b.getvalue()
+
+def docx(paras):
+    xml = ('<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/'
+           'wordprocessingml/2006/main"><w:body>' + ''.join('<w:p><w:r><w:t>%s</w:t></w:r></w:p>' % p for p in paras)
+           + '</w:body></w:document>')
+    types = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
+             'content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
+             'relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override '
+             'PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+             'wordprocessingml.document.main+xml"/></Types>')
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/'
+            'package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/'
+            'officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>')
+    return zipped([('[Content_Types].xml', types), ('_rels/.rels', rels), ('word/document.xml', xml)])
+
+def odt(paras):
+    xml = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:'
+           'opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+           'office:version="1.2"><office:body><office:text>'
+           + ''.join('<text:p>%s</text:p>' % p for p in paras) + '</office:text></office:body></office:document-content>')
+    manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:'
+                'opendocument:xmlns:manifest:1.0" manifest:version="1.2"><manifest:file-entry manifest:full-path="/" '
+                'manifest:media-type="application/vnd.oasis.opendocument.text"/><manifest:file-entry '
+                'manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>')
+    b = io.BytesIO()
+    with zipfile.ZipFile(b, 'w') as z:
+        z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.text')
+        z.writestr('content.xml', xml, zipfile.ZIP_DEFLATED)
+        z.writestr('META-INF/manifest.xml', manifest, zipfile.ZIP_DEFLATED)
+    return b.getvalue()
+
+def archive(members, kind):
+    if kind == 'zip': return zipped(members)
+    b = io.BytesIO()
+    with tarfile.open(fileobj=b, mode='w:gz') as t:
+        for n, c in members:
+            c = c.encode(); i = tarfile.TarInfo(n); i.size = len(c); i.mtime = 1600000000
+            t.addfile(i, io.BytesIO(c))
+    return b.getvalue()
+
+def syncsafe(n): return bytes([(n >> 21) & 0x7f, (n >> 14) & 0x7f, (n >> 7) & 0x7f, n & 0x7f])
+def mp3(title, artist, album, year):
+    def frame(fid, t):
+        body = b'\x03' + t.encode()
+        return fid + struct.pack('>I', len(body)) + b'\0\0' + body
+    frames = frame(b'TIT2', title) + frame(b'TPE1', artist) + frame(b'TALB', album) + frame(b'TDRC', str(year))
+    audio = (b'\xff\xfb\x90\x00' + b'\0' * 413) * (40 + rng.randrange(200))
+    return b'ID3\x04\x00\x00' + syncsafe(len(frames)) + frames + audio
+
+def jpeg(title, make, model, taken):
+    fields = [(0x010e, title.encode()), (0x010f, make.encode()), (0x0110, model.encode())]
+    count0 = len(fields) + 1
+    dataat = 8 + 2 + 12 * count0 + 4
+    data, t = b'', b'II*\0' + struct.pack('<I', 8) + struct.pack('<H', count0)
+    for tag, v in fields:
+        v += b'\0'
+        t += struct.pack('<HHI', tag, 2, len(v))
+        if len(v) <= 4: t += v.ljust(4, b'\0')
+        else:
+            t += struct.pack('<I', dataat + len(data)); data += v
+            if len(data) % 2: data += b'\0'
+    exifat = dataat + len(data)
+    t += struct.pack('<HHII', 0x8769, 4, 1, exifat) + struct.pack('<I', 0)
+    v = taken.encode() + b'\0'
+    ex = struct.pack('<H', 1) + struct.pack('<HHII', 0x9003, 2, len(v), exifat + 18) + struct.pack('<I', 0) + v
+    seg = b'Exif\0\0' + t + data + ex
+    pixels = bytes(rng.randrange(256) for _ in range(2000 + rng.randrange(30000)))
+    return b'\xff\xd8\xff\xe1' + struct.pack('>H', len(seg) + 2) + seg + pixels + b'\xff\xd9'
+
+made = 0
+dirs = max(1, count // 40)
+for i in range(count):
+    d = os.path.join(root, 'folder%03d' % (i % dirs))
+    os.makedirs(d, exist_ok=True)
+    k = rng.random()
+    base = os.path.join(d, '%s %04d' % (name(), i))
+    paras = [text(8 + rng.randrange(40)) for _ in range(2 + rng.randrange(30))]
+    if k < 0.30:
+        lines = [text(10) for _ in range(10 + rng.randrange(40))]
+        path, data = base + '.pdf', pdf(lines)
+    elif k < 0.50:
+        path, data = base + '.docx', docx(paras)
+    elif k < 0.65:
+        path, data = base + '.odt', odt(paras)
+    elif k < 0.80:
+        kind = rng.choice(['zip', 'tar.gz'])
+        members = [('%s/%s.txt' % (name(), name()), text(50 + rng.randrange(400))) for _ in range(1 + rng.randrange(6))]
+        path, data = base + '.' + kind, archive(members, kind)
+    elif k < 0.90:
+        path, data = base + '.mp3', mp3(text(3), text(2), text(2), 1960 + rng.randrange(60))
+    else:
+        path, data = base + '.jpg', jpeg(text(4), rng.choice(['Canon', 'NIKON', 'Fujifilm']),
+                                         text(1), '20%02d:%02d:%02d 12:00:00' % (rng.randrange(25), 1 + rng.randrange(12), 1 + rng.randrange(28)))
+    with open(path, 'wb') as f: f.write(data)
+    made += 1
+# The words the comparison looks up: from the frequent to the rare.
+with open(os.path.join(root, '..', os.path.basename(root) + '.words'), 'w') as f:
+    f.write('\n'.join(words[k] for k in (0, 3, 10, 30, 100, 300, 1000, 2000, 3000, 4000)) + '\n')
+print('generated %d documents in %d directories' % (made, dirs), file=sys.stderr)
+PYTHON
+    mv "$docs.part" "$docs"
+    mv "$docs.part.words" "$docs.words"
+}
+[ -d "$docs" ] || generate_documents
+
+# Files whose content holds each word of $docs.words, for both programs:
+# "word ours recoll both".
+compare_words() {  # index-root recoll-conf
+    echo "  files found by content:      word      ours    recoll      both"
+    while read -r word; do
+        "$catalogue" search --level 0 --kinds c --limit 100000 "$1" "$word" |
+            sed -n 's/^.....\([^|]*\)|.*/\1/p' |
+            sed -E 's#(\.(zip|tar\.gz))/.*#\1#' | sort -u >"$WORK/ours.words"
+        capital=$(printf '%s' "$word" | sed 's/^./\U&/')
+        RECOLL_CONFDIR="$2" recollq -c "$2" -b -n 0-100000 "$capital" 2>/dev/null |
+            sed -n 's#^file://##p' | sort -u >"$WORK/recoll.words"
+        printf '  %30s %9d %9d %9d\n' "$word" "$(wc -l <"$WORK/ours.words")" \
+            "$(wc -l <"$WORK/recoll.words")" \
+            "$(comm -12 "$WORK/ours.words" "$WORK/recoll.words" | wc -l)"
+    done <"$docs.words"
+}
+
 # One timed run: "seconds peak-KiB" on stdout.
 timed() {
     /usr/bin/time -f '%e %M' -o "$WORK/time.out" "$@" >/dev/null 2>"$WORK/stderr.out" || {
@@ -187,7 +360,12 @@ ratio() {  # label a b
 }
 
 for name in $TREES; do
-    if [ "$name" = generated ]; then dir=$tree; else dir=$name; fi
+    skipped=$RECOLL_SKIPPED
+    case "$name" in
+        generated) dir=$tree ;;
+        documents) dir=$docs skipped="" ;;
+        *) dir=$name ;;
+    esac
     [ -d "$dir" ] || { echo "no $dir, skipped" >&2; continue; }
     entries=$(find "$dir" \( -type f -o -type d \) 2>/dev/null | wc -l)
     bytes=$(find "$dir" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
@@ -196,7 +374,7 @@ for name in $TREES; do
     echo "== $dir: $entries files and directories, $(awk -v b="$bytes" 'BEGIN {
         printf "%.1f", b / 1048576 }') MiB in regular files"
     idx="$WORK/index"
-    PREPARE="rm -rf '$idx'"
+    PREPARE="rm -rf '$idx' && mkdir -p '$idx'"
     set -- $(median "$RUNS" "$catalogue" scan --quiet --no-content "$dir" "$idx/names")
     ours_names_s=$1
     row "catalogue scan --no-content" "$1" "$2" "$entries" "$bytes"
@@ -208,7 +386,7 @@ for name in $TREES; do
     updatedb_s=$1
     row "updatedb (plocate)" "$1" "$2" "$entries" "$bytes"
 
-    PREPARE="rm -rf '$idx'"
+    PREPARE="rm -rf '$idx' && mkdir -p '$idx'"
     set -- $(median "$RUNS" "$catalogue" scan --quiet "$dir" "$idx/content")
     ours_content_s=$1
     row "catalogue scan" "$1" "$2" "$entries" "$bytes"
@@ -220,11 +398,12 @@ for name in $TREES; do
     # gives up on a filter after 30 seconds rather than 20 minutes (some of its
     # helper scripts stall on /usr/share).
     conf="$WORK/recoll"
-    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\nidxniceprio = 0\nfiltermaxseconds = 30\nskippedNames+ = %s\n' '$dir' '$RECOLL_SKIPPED' >'$conf/recoll.conf'"
+    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\nidxniceprio = 0\nfiltermaxseconds = 30\nskippedNames+ = %s\n' '$dir' '$skipped' >'$conf/recoll.conf'"
     set -- $(RECOLL_CONFDIR="$conf" median "$RECOLL_RUNS" recollindex -c "$conf" -z)
     recoll_s=$1
     row "recollindex" "$1" "$2" "$entries" "$bytes"
 
     ratio "names: updatedb time / catalogue time" "$updatedb_s" "$ours_names_s"
     ratio "content: recollindex time / catalogue time" "$recoll_s" "$ours_content_s"
+    [ "$name" = documents ] && compare_words "$idx" "$conf"
 done

@@ -23,8 +23,10 @@ case "$profile" in
     bench)
         required="$required libbenchmark-dev"
         # Peers measured side by side: lhasa (decoder), jlha-utils (encoder, needs Java),
-        # plocate and sqlite3 (search), recoll (content scanning), nginx and wrk (HTTP).
-        optional="lhasa jlha-utils plocate sqlite3 recoll nginx-light wrk curl" ;;
+        # plocate and sqlite3 (search), recoll (content scanning) with the helpers of
+        # its filters for PDFs, office files, music and photos, nginx and wrk (HTTP).
+        optional="lhasa jlha-utils plocate sqlite3 recoll nginx-light wrk curl"
+        optional="$optional poppler-utils python3-lxml python3-mutagen libimage-exiftool-perl" ;;
     fuzz)
         required="$required clang libclang-rt-14-dev" ;;
     *)

@@ -197,3 +197,24 @@ std::int32_t TSimpleIndexerKeyWords::FindKeywordContaining(int& position, std::s
     }
     return -1;
 }
+
+void TSimpleIndexerKeyWords::VisitLetterBlock(
+    unsigned char letter, bool caseSensitive,
+    const std::function<bool(std::string_view, std::int32_t)>& visit) {
+    // The next lookup loads its own block.
+    lastWord_.clear();
+    lastLetter_ = -1;
+    loadBlock(letter, caseSensitive);
+    const std::string_view data = data_;
+    const char recordKey[] = {kKeywordRecordStart, kKeywordTextStart};
+    const std::size_t width = static_cast<std::size_t>(numberWidth_);
+    for (std::size_t at = data.find(recordKey, 0, 2); at != std::string_view::npos;
+         at = data.find(recordKey, at, 2)) {
+        const std::size_t begin = at + 2;
+        const std::size_t end = data.find(kKeywordTextEnd, begin);
+        if (end == std::string_view::npos || data.size() - end - 1 < width) return;
+        const std::int32_t number = BytesToInt(data.data() + end + 1, numberWidth_);
+        if (!visit(data.substr(begin, end - begin), number)) return;
+        at = end + 1 + width;
+    }
+}

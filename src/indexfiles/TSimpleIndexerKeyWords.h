@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,6 +64,14 @@ class TSimpleIndexerKeyWords {
     // letter returned. A letter outside 0..255 finds nothing.
     std::int32_t FindKeywordContaining(int& position, std::string_view word, bool caseSensitive,
                                        int& letter);
+
+    // Calls visit(keyword, number) for each whole keyword record of the block that
+    // a lookup of a word starting with `letter` reads in the case mode, in file
+    // order, until visit returns false. For matching that the key searches cannot
+    // do (letters whose cases differ in more than one ASCII bit). Throws as the
+    // lookups do when the block cannot be loaded.
+    void VisitLetterBlock(unsigned char letter, bool caseSensitive,
+                          const std::function<bool(std::string_view, std::int32_t)>& visit);
 
     const std::string& Data() const { return data_; }
     const std::vector<std::string>& LetterTable() const { return letterTable_; }

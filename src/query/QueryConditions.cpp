@@ -1,11 +1,13 @@
 #include "query/QueryConditions.h"
 
+#include <algorithm>
 #include <climits>
 
-#include "text/AsciiCase.h"
 #include "query/MatchMask.h"
+#include "text/AsciiCase.h"
 #include "text/PipeList.h"
 #include "text/StringEdit.h"
+#include "text/Utf8Case.h"
 
 namespace {
 
@@ -109,8 +111,21 @@ bool ExtensionConditionsPass(std::string_view extensionList, std::string_view fi
     const std::string extension = FileExtension(fileName);
     if (extension.empty()) return false;
     const std::string text = extension + "|";
+    // Letters beyond ASCII match in either case where the text is UTF-8.
+    const auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const bool asciiText = ascii(text);
+    std::string folded;
     for (int i = 1; i <= items; ++i) {
-        if (MatchMask(text, GetPipeItem(extensionList, i), false)) return true;
+        const std::string item = GetPipeItem(extensionList, i);
+        if (asciiText && ascii(item)) {
+            if (MatchMask(text, item, false)) return true;
+            continue;
+        }
+        if (folded.empty()) folded = Utf8FoldCase(text);
+        if (MatchMask(folded, Utf8FoldCase(item), false)) return true;
     }
     return false;
 }

@@ -20,6 +20,7 @@
 #include "query/PreparedQuery.h"
 #include "query/ProblemLog.h"
 #include "query/QueryWords.h"
+#include "text/Utf8Case.h"
 
 namespace {
 
@@ -40,24 +41,17 @@ class EInvalidDocumentDate : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Non-hidden subdirectories of `root`, in byte order of their names, so the index
-// numbers do not depend on the file system's listing order.
 std::vector<std::string> listIndexDirectories(const std::string& root) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(root.empty() ? "." : root.c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;  // hidden, "." and ".."
-        bool isDirectory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat st {};
-            isDirectory = stat((root + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (isDirectory) names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+// The bytes a keyword lookup of `word` uses: its first maxWordLen bytes, cut
+// before a UTF-8 character that would not fit, when it is longer. A cut that
+// would leave less than a word the engine looks up keeps the word.
+std::string_view lookupForm(std::string_view word, std::int32_t maxWordLen) {
+    constexpr std::size_t kShortestCut = 2;
+    if (maxWordLen < static_cast<std::int32_t>(kShortestCut) ||
+        word.size() <= static_cast<std::size_t>(maxWordLen))
+        return word;
+    const std::string_view cut = Utf8CharPrefix(word, static_cast<std::size_t>(maxWordLen));
+    return cut.size() >= kShortestCut ? cut : word;
 }
 
 void appendRankKey(std::string& line, unsigned rank) {
@@ -166,6 +160,8 @@ void TIndexerFinder::Search(const std::string& query, THitList& hits) {
     hitIndexes_ = std::make_shared<THitIndexes>();
 
     for (const std::string& name : listIndexDirectories(IndexRoot)) {
+            continue;
+        }
         const std::string dir = IndexRoot + name + "/";
         try {
             OpenIndex(dir, 3);
@@ -201,17 +197,22 @@ TCandidateList TIndexerFinder::FilterByKind(std::string_view list) const {
     return ::FilterByKind(list, TCandidateKinds{FindFileNames, FindContent, FindDirectories});
 }
 
-TCandidateList TIndexerFinder::LookupWord(const std::string& word) {
+TCandidateList TIndexerFinder::LookupWord(const std::string& typed) {
+    const std::string_view cut = lookupForm(typed, IndexInfo.MaxWordLen);
+    const std::string word(cut);
     if (TotalSearch) return LookupWordTotal(word);
+    const bool prefix = PrefixMatch || cut.size() < typed.size();
+    if (!CaseSensitive && HasCaseVariants(word))
+        return collectCandidates(foldedKeywordNumbers(word, prefix));
     std::vector<std::int32_t> numbers;
     int position = 1;
-    std::int32_t number = KeywordReader.FindKeyword(position, word, CaseSensitive, PrefixMatch);
+    std::int32_t number = KeywordReader.FindKeyword(position, word, CaseSensitive, prefix);
     if (number == -1) return {};
     numbers.push_back(number);
-    if (!CaseSensitive || PrefixMatch) {
+    if (!CaseSensitive || prefix) {
         for (;;) {
             position = std::abs(position) + 1;
-            number = KeywordReader.FindKeyword(position, word, CaseSensitive, PrefixMatch);
+            number = KeywordReader.FindKeyword(position, word, CaseSensitive, prefix);
             if (number == -1 || stopNow()) break;
             numbers.push_back(number);
         }
@@ -220,6 +221,8 @@ TCandidateList TIndexerFinder::LookupWord(const std::string& word) {
 }
 
 TCandidateList TIndexerFinder::LookupWordTotal(const std::string& word) {
+    if (!CaseSensitive && HasCaseVariants(word))
+        return collectCandidates(foldedKeywordNumbersTotal(word));
     std::vector<std::int32_t> numbers;
     int position = 1;
     int letter = '0';
@@ -231,6 +234,50 @@ TCandidateList TIndexerFinder::LookupWordTotal(const std::string& word) {
         position = std::abs(position) + 1;
     }
     return collectCandidates(numbers);
+}
+
+std::vector<std::int32_t> TIndexerFinder::foldedKeywordNumbers(std::string_view word, bool prefix) {
+    std::vector<std::int32_t> numbers;
+    if (word.empty()) return numbers;
+    const auto visit = [&](std::string_view keyword, std::int32_t number) {
+        const std::size_t covered = Utf8FoldMatch(keyword, 0, word, true);
+        if (covered == kNoFoldMatch || (!prefix && covered != keyword.size())) return true;
+        numbers.push_back(number);
+        return !stopNow();
+    };
+    // Keywords are grouped by their first byte: a first letter whose cases begin
+    // with different bytes has its keywords in several blocks.
+    const TUtf8Char first = DecodeUtf8(word, 0);
+    if (first.length <= 1) {
+        KeywordReader.VisitLetterBlock(static_cast<unsigned char>(word[0]), false, visit);
+        return numbers;
+    }
+    std::string leads;
+    for (const char32_t variant : CaseVariants(first.code)) {
+        std::string encoded;
+        AppendUtf8(encoded, variant);
+        if (leads.find(encoded[0]) == std::string::npos) leads += encoded[0];
+    }
+    for (const char lead : leads) {
+        if (Stopped) break;
+        KeywordReader.VisitLetterBlock(static_cast<unsigned char>(lead), true, visit);
+    }
+    return numbers;
+}
+
+std::vector<std::int32_t> TIndexerFinder::foldedKeywordNumbersTotal(std::string_view word) {
+    std::vector<std::int32_t> numbers;
+    if (word.empty()) return numbers;
+    const auto visit = [&](std::string_view keyword, std::int32_t number) {
+        std::size_t length = 0;
+        if (Utf8FoldFind(keyword, word, 0, true, length) == std::string_view::npos) return true;
+        numbers.push_back(number);
+        return !stopNow();
+    };
+    // As the substring lookup: keywords from the digit 0 on.
+    for (int letter = '0'; letter <= 255 && !Stopped; ++letter)
+        KeywordReader.VisitLetterBlock(static_cast<unsigned char>(letter), true, visit);
+    return numbers;
 }
 
 TCandidateList TIndexerFinder::collectCandidates(const std::vector<std::int32_t>& numbers) {

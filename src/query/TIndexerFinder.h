@@ -45,7 +45,11 @@ class TIndexerFinder {
     // Evaluates the query against the open index.
     void SearchIndex(const std::string& query, THitList& hits);
 
-    // The candidates of one query word, passed through the kind filter.
+    // The candidates of one query word, passed through the kind filter. A word
+    // longer than the index's MaxWordLen is looked up by its first MaxWordLen
+    // bytes (whole UTF-8 characters) as a beginning: the catalogue cut its
+    // keywords there. Ignoring case, letters of valid UTF-8 match in either case
+    // (text/Utf8Case.h).
     TCandidateList LookupWord(const std::string& word);
     TCandidateList LookupWordTotal(const std::string& word);
     TCandidateList FilterByKind(std::string_view list) const;
@@ -74,6 +78,7 @@ class TIndexerFinder {
     std::int64_t CandidateTotal = 0;
     bool QueryHasEmail = false;
     std::int64_t HitLimit = 1000;
+    // Index directory names Search is limited to; empty: every one.
     // Looked at after each index and every few steps of work inside one (words,
     // keywords, candidate lists, documents). When it says stop, Search ends with
     // the hits found so far and sets Stopped; an index whose word lists were not
@@ -85,6 +90,11 @@ class TIndexerFinder {
     // Whether Control says stop, looked at every few steps and at the end of an
     // index (remembered in Stopped).
     bool stopNow(bool indexDone = false);
+    // Numbers of the keywords that equal the word (begin with it when `prefix`;
+    // contain it, for the Total one) ignoring the case of UTF-8 letters, which
+    // the key searches of the keyword reader compare bytewise.
+    std::vector<std::int32_t> foldedKeywordNumbers(std::string_view word, bool prefix);
+    std::vector<std::int32_t> foldedKeywordNumbersTotal(std::string_view word);
     // The fan lists of the keyword numbers, appended until past CandidateLimit,
     // then passed through the kind filter.
     TCandidateList collectCandidates(const std::vector<std::int32_t>& numbers);

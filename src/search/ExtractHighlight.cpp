@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "text/AsciiCase.h"
 #include "query/EmailAddress.h"
 #include "query/PreparedQuery.h"
 #include "query/QueryWords.h"
+#include "text/AsciiCase.h"
+#include "text/Utf8Case.h"
 
 namespace {
 
@@ -121,7 +122,24 @@ std::vector<TTextSpan> HighlightSpans(std::string_view text, const THighlightTer
     const bool fold = !terms.caseSensitive;
     std::size_t compares = 0;
     for (const std::string& word : terms.words) {
-        if (word.size() < kMinWordBytes || word.size() > text.size()) continue;
+        if (word.size() < kMinWordBytes) continue;
+        // Letters beyond ASCII in either case: a match may differ in length.
+        if (fold && HasCaseVariants(word)) {
+            for (std::size_t at = 0; at < text.size() && compares <= kCompareBudget;) {
+                const std::size_t covered = Utf8FoldMatch(text, at, word, true);
+                compares += word.size();
+                if (covered != kNoFoldMatch &&
+                    acceptable(text, at, at + covered, terms, entities)) {
+                    spans.push_back({at, at + covered});
+                    at += covered;
+                } else {
+                    ++at;
+                }
+            }
+            if (compares > kCompareBudget) break;
+            continue;
+        }
+        if (word.size() > text.size()) continue;
         const std::size_t last = text.size() - word.size();
         for (std::size_t at = 0; at <= last;) {
             if (compares > kCompareBudget) break;

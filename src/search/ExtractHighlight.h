@@ -31,8 +31,9 @@ struct TTextSpan {
 
 // The spans of a prepared extract (entities for '<', '>' and quotes) that the
 // words of two or more bytes match, sorted and not overlapping (overlapping matches of different
-// words are joined). "?" in a word matches any byte; ASCII case is folded unless
-// case counts. A match never cuts into an entity or a UTF-8 sequence; it begins
+// words are joined). "?" in a word matches any byte; unless case counts, letters
+// match in either case (ASCII, and beyond it where the text is UTF-8:
+// text/Utf8Case.h). A match never cuts into an entity or a UTF-8 sequence; it begins
 // at a word start unless the mode is total search and ends at a word end in
 // whole-word search. Word bytes are ASCII letters and digits and bytes from 80
 // hexadecimal, as the catalogue's scanner cuts words. The work is bounded, so a

@@ -12,9 +12,9 @@
 #include "catalogue/CatalogueWriter.h"
 #include "indexfiles/DosDateTime.h"
 #include "query/HitList.h"
-#include "text/PipeList.h"
 #include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
+#include "text/PipeList.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +29,12 @@ struct TDoc {
 };
 
 void WriteIndex(const fs::path& dir, const std::vector<TDoc>& docs,
-                const std::string& name = "Disk", const std::string& mediumType = "CD") {
+                const std::string& name = "Disk", const std::string& mediumType = "CD",
+                std::int32_t maxWordLen = 15) {
     TIndexInfo info;
     info.IndexName = name;
     info.MediumType = mediumType;
+    info.MaxWordLen = maxWordLen;
     TCatalogueWriter writer(dir, info);
     for (const TDoc& doc : docs) {
         std::vector<TKeywordOccurrence> keywords;
@@ -189,6 +191,58 @@ TEST(IndexerFinder, MatchingModesAndCase) {
         {"REPORT", Matching(true, true, true), {"upper"}},
         {"rep?rt", Matching(true, false, false), {"exact"}},
         {"port", Matching(false, true, true), {"exact", "inner", "longer", "other", "upper"}},
+    };
+    for (const auto& c : cases) {
+        Strings paths = Field(Search(root.Path(), c.query, c.modes).lines, 1);
+        for (std::string& p : paths) p = p.substr(5);
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ(paths, c.paths) << c.query << " case " << c.modes.caseSensitive << " prefix "
+                                  << c.modes.prefix << " total " << c.modes.total;
+    }
+}
+
+// Letters beyond ASCII in either case, bytes that are not UTF-8 as bytes, and
+// words longer than the index's MaxWordLen found by the keyword it was cut to.
+TEST(IndexerFinder, Utf8LettersAndLongWords) {
+    TTempDir root("finder");
+    WriteIndex(root.Path() / "i", {{"A", {{"Übersicht", 100}}},
+                                   {"B", {{"übersicht", 100}}},
+                                   {"C", {{"ÜBERSICHT", 100}}},
+                                   {"D", {{"Рыба", 100}}},
+                                   {"E", {{"рыбак", 100}}},
+                                   {"F", {{"Zwetschgenmarme", 40}}},
+                                   {"G", {{"internationaliz", 40}}},
+                                   {"H", {{"caf\xE9", 40}}},  // Latin-1 bytes
+                                   {"I", {{"CAF\xC9", 40}}},
+                                   {"J", {{"abcdefghijklmn", 40}}},
+                                   {"K", {{"σοφία", 40}}}});
+    WriteIndex(root.Path() / "long", {{"L", {{"Zwetschgenmarmelade", 40}}}}, "Disk", "CD", 40);
+    const struct {
+        std::string query;
+        TModes modes;
+        Strings paths;
+    } cases[] = {
+        {"übersicht", Matching(false, false, false), {"A", "B", "C"}},
+        {"ÜBERSICHT", Matching(false, false, false), {"A", "B", "C"}},
+        {"übersicht", Matching(true, false, false), {"B"}},
+        {"Übers", Matching(false, true, false), {"A", "B", "C"}},
+        {"Übers", Matching(true, true, false), {"A"}},
+        {"BERSICHT", Matching(false, true, true), {"A", "B", "C"}},
+        {"ÜBERS", Matching(false, true, true), {"A", "B", "C"}},
+        // Р and р begin with different bytes: both letter blocks are read.
+        {"рыба", Matching(false, false, false), {"D"}},
+        {"РЫБ", Matching(false, true, false), {"D", "E"}},
+        {"ЫБ", Matching(false, true, true), {"D", "E"}},
+        {"ΣΟΦΊΑ", Matching(false, false, false), {"K"}},
+        // Longer than MaxWordLen 15: the first 15 bytes as a beginning.
+        {"Zwetschgenmarmelade", Matching(true, false, false), {"F", "L"}},
+        {"zwetschgenmarmeladen", Matching(false, false, false), {"F"}},
+        {"internationalization", Matching(false, false, false), {"G"}},
+        {"internationalization", Matching(false, true, true), {"G"}},
+        {"abcdefghijklmnärger", Matching(false, false, false), {"J"}},  // cut before ä
+        // Bytes that are not UTF-8 match as bytes, ASCII letters folded.
+        {"caf\xE9", Matching(false, false, false), {"H"}},
+        {"CAF\xE9", Matching(false, false, false), {"H"}},
     };
     for (const auto& c : cases) {
         Strings paths = Field(Search(root.Path(), c.query, c.modes).lines, 1);

@@ -107,6 +107,11 @@ TEST(ContentExtract, HighlightsMarkTheWordsTheEngineLooksUp) {
         // Case.
         {"garden", kPrefix, true, "GARDEN garden Garden", "GARDEN <b>garden</b> Garden"},
         {"garden", kPrefix, false, "GARDEN garden", "<b>GARDEN</b> <b>garden</b>"},
+        // Letters beyond ASCII in either case where the text is UTF-8; other bytes as bytes.
+        {"übersicht", kPrefix, false, "Übersicht ÜBERSICHT", "<b>Übersicht</b> <b>ÜBERSICHT</b>"},
+        {"übersicht", kPrefix, true, "Übersicht übersicht", "Übersicht <b>übersicht</b>"},
+        {"рыба", kWholeWord, false, "РЫБА рыбак", "<b>РЫБА</b> рыбак"},
+        {"caf\xE9", kPrefix, false, "CAF\xE9 caf\xC9", "<b>CAF\xE9</b> caf\xC9"},
         // Word starts and ends by level.
         {"or", kPrefix, false, "support for order", "support for <b>or</b>der"},
         {"or", kWholeWord, false, "support for order or", "support for order <b>or</b>"},
