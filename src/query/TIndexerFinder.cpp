@@ -41,7 +41,26 @@ class EInvalidDocumentDate : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Non-hidden subdirectories of `root`, in byte order of their names, so the index
+// numbers do not depend on the file system's listing order.
 std::vector<std::string> listIndexDirectories(const std::string& root) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(root.empty() ? "." : root.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;  // hidden, "." and ".."
+        bool isDirectory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st {};
+            isDirectory = stat((root + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDirectory) names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The bytes a keyword lookup of `word` uses: its first maxWordLen bytes, cut
 // before a UTF-8 character that would not fit, when it is longer. A cut that
 // would leave less than a word the engine looks up keeps the word.
@@ -160,8 +179,6 @@ void TIndexerFinder::Search(const std::string& query, THitList& hits) {
     hitIndexes_ = std::make_shared<THitIndexes>();
 
     for (const std::string& name : listIndexDirectories(IndexRoot)) {
-            continue;
-        }
         const std::string dir = IndexRoot + name + "/";
         try {
             OpenIndex(dir, 3);

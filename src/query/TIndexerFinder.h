@@ -78,7 +78,6 @@ class TIndexerFinder {
     std::int64_t CandidateTotal = 0;
     bool QueryHasEmail = false;
     std::int64_t HitLimit = 1000;
-    // Index directory names Search is limited to; empty: every one.
     // Looked at after each index and every few steps of work inside one (words,
     // keywords, candidate lists, documents). When it says stop, Search ends with
     // the hits found so far and sets Stopped; an index whose word lists were not
