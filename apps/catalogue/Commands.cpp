@@ -60,7 +60,7 @@ constexpr TCommand kCommands[] = {
      "Options: --name INDEX_NAME (default: the medium's label, else the\n"
      "directory's name), --label TEXT, --type TEXT (default: found from the\n"
      "mount, e.g. CD-ROM, USB disk, Hard disk), --description TEXT, --min-word N\n"
-     "(3), --max-word N (15), --max-words N (content words per file, 2000),\n"
+     "(3), --max-word N (24), --max-words N (content words per file, 2000),\n"
      "--no-content (names only), --no-archives, --no-tags, --archive-depth N\n"
      "(levels of nested archives listed, 1 to 8, default 1), --jobs N (document\n"
      "worker processes, default one per processor), --extract-size BYTES (2000),\n"

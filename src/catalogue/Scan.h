@@ -49,7 +49,7 @@ struct TScanOptions {
     std::string mediumSerial;  // MediumSN; empty: the file system ID from statvfs
     std::string description;
     std::size_t minWordBytes = 3;   // content words (MinWordLen)
-    std::size_t maxWordBytes = 15;  // content words (MaxWordLen)
+    std::size_t maxWordBytes = 24;  // content words (MaxWordLen)
     bool content = true;            // text-like files, documents, archives and tags: any content
     bool archives = true;           // the members of archives
     bool tags = true;               // the tags of music and photos

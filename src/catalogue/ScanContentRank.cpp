@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/AsciiCase.h"
+#include "text/Utf8Case.h"
 
 std::uint8_t ContentRank(std::size_t firstPosition, std::size_t occurrences) {
     const std::size_t p = firstPosition;
@@ -37,8 +38,13 @@ void TContentRanking::Add(std::string_view word, std::size_t position) {
         count(stats_[it->second]);
         return;
     }
-    fold_.assign(word);
-    for (char& c : fold_) c = AsciiToLower(c);
+    if (std::all_of(word.begin(), word.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        fold_.assign(word);
+        for (char& c : fold_) c = AsciiToLower(c);
+    } else {
+        fold_ = Utf8FoldCase(word);
+    }
     std::uint32_t index;
     if (const auto it = folded_.find(fold_); it != folded_.end()) {
         index = it->second;

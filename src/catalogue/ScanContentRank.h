@@ -5,7 +5,7 @@
 // where p is the word position of the first occurrence (0 for the first word) and
 // f the number of occurrences. The position term grows from 0 to 49 (25 at
 // word 100), the frequency term falls from 49 (once) to 0 (98 times or more).
-// Occurrences are counted ignoring ASCII case, and every spelling of a word gets
+// Occurrences are counted ignoring case (text/Utf8Case.h), and every spelling of a word gets
 // the same rank: the engine, ignoring case, unites the lists of all spellings and
 // keeps the worse rank of a document, so differing ranks would only lose.
 

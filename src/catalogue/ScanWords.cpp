@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#include "text/AsciiCase.h"
 #include "query/EmailAddress.h"
+#include "text/AsciiCase.h"
+#include "text/Utf8Accents.h"
+#include "text/Utf8Case.h"
 
 namespace {
 
@@ -110,31 +112,23 @@ void forEachToken(std::string_view text, IsSeparator&& isSeparator, Token&& toke
     }
 }
 
-bool isContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 std::string_view Utf8SafePrefix(std::string_view word, std::size_t limit) {
-    if (word.size() <= limit) return word;
-    std::size_t cut = limit;
-    if (cut > 0 && isContinuationByte(word[cut])) {
-        std::size_t lead = cut - 1;
-        while (lead > 0 && cut - lead < 4 && isContinuationByte(word[lead])) --lead;
-        const auto c = static_cast<unsigned char>(word[lead]);
-        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (length > 1 && lead + length > cut) cut = lead;
-    }
-    return word.substr(0, cut);
+    return Utf8CharPrefix(word, limit);
 }
 
 std::vector<std::string> NameWords(std::string_view name) {
     std::vector<std::string> out;
-    const auto keep = [&](std::string word) {
+    const auto keepOne = [&](std::string word) {
         if (word.size() >= kMinSearchableWordBytes && word.size() <= kMaxSearchableWordBytes &&
             std::find(out.begin(), out.end(), word) == out.end())
             out.push_back(std::move(word));
+    };
+    const auto keep = [&](std::string word) {
+        std::string plain = HasAccents(word) ? AccentFree(word) : std::string();
+        keepOne(std::move(word));
+        keepOne(std::move(plain));
     };
     const auto withoutStars = [](std::string_view token) {
         std::string word;
@@ -166,6 +160,14 @@ void ContentWords(std::string_view text, TContentWordLimits limits, TContentWord
     const auto isSeparator = [&](std::size_t i) {
         return text[i] == '*' || isQuerySeparator(text, i);
     };
+    // A word with accents is also stored without them, cut like the word itself.
+    std::string plain;
+    const auto plainWord = [&](std::string_view word, std::size_t at) {
+        if (!HasAccents(word)) return;
+        plain = AccentFree(word);
+        const std::string_view cut = Utf8SafePrefix(plain, limits.maxBytes);
+        if (cut.size() >= limits.minBytes) sink.Word(cut, at);
+    };
     forEachToken(text, isSeparator, [&](std::size_t begin, std::size_t end) {
         const std::size_t first = position;
         std::size_t firstBegin = 0, lastEnd = 0;
@@ -173,14 +175,20 @@ void ContentWords(std::string_view text, TContentWordLimits limits, TContentWord
             if (position == first) firstBegin = b;
             lastEnd = e;
             recentStarts[position % recentStarts.size()] = b;
-            const std::string_view part = Utf8SafePrefix(text.substr(b, e - b), limits.maxBytes);
-            if (e - b >= limits.minBytes && !part.empty()) sink.Word(part, position);
+            const std::string_view whole = text.substr(b, e - b);
+            const std::string_view part = Utf8SafePrefix(whole, limits.maxBytes);
+            if (e - b >= limits.minBytes && !part.empty()) {
+                sink.Word(part, position);
+                plainWord(whole, position);
+            }
             ++position;
         });
         if (position - first >= 2) {
             const std::size_t length = lastEnd - firstBegin;
-            if (length >= limits.minBytes && length <= limits.maxBytes)
+            if (length >= limits.minBytes && length <= limits.maxBytes) {
                 sink.Word(text.substr(firstBegin, length), first);
+                plainWord(text.substr(firstBegin, length), first);
+            }
         }
         if (end < text.size() && text[end] == '@' && position > 0) {
             const std::string_view address = emailAt(text, end);

@@ -9,7 +9,8 @@
 // and non-ASCII bytes (UTF-8 punctuation and spaces excepted) inside it, so that
 // "report" finds "my-report_v2.doc" too. Bytes of other encodings are word bytes,
 // so names that are not UTF-8 keep their bytes. Case is kept: the engine folds
-// ASCII case when it compares.
+// case when it compares. A word with accents (text/Utf8Accents.h) is also a
+// keyword without them, so "cafe" finds "café" while "café" finds only itself.
 //
 // An e-mail address with a known top-level domain (a query holding one keeps its
 // dots and "@") is a word of its own. Other words are not cut a second time the
@@ -28,7 +29,8 @@ inline constexpr std::size_t kMinSearchableWordBytes = 2;
 
 // The keywords of a file or directory name: each query word of it, as typed, and
 // each part of one, when 2 to 253 bytes long (what the engine can look up), plus
-// the e-mail addresses in it. Each once, in order of appearance.
+// the e-mail addresses in it, each followed by its accent-free spelling where it
+// has accents. Each once, in order of appearance.
 std::vector<std::string> NameWords(std::string_view name);
 
 struct TContentWordLimits {
@@ -39,7 +41,7 @@ struct TContentWordLimits {
 // Receives content words.
 class TContentWordSink {
   public:
-    // `word` views the text given to ContentWords; `position` counts parts: 0, 1, 2, ...
+    // `word` is valid during the call only; `position` counts parts: 0, 1, 2, ...
     virtual void Word(std::string_view word, std::size_t position) = 0;
 
   protected:
@@ -54,7 +56,9 @@ class TContentWordSink {
 //   "don't"), without the punctuation around it, when minBytes to maxBytes long,
 //   at the position of its first part, after its parts;
 // - every e-mail address (at most 100 bytes), at the position of its first part,
-//   after the parts before its "@".
+//   after the parts before its "@";
+// - after each word or part that has accents, its accent-free spelling, cut to
+//   maxBytes itself, at the same position.
 // In a text "*" separates parts and query words. Nothing is stored: memory does
 // not grow with the text.
 void ContentWords(std::string_view text, TContentWordLimits limits, TContentWordSink& sink);

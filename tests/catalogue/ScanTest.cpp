@@ -206,7 +206,7 @@ TEST(Scan, FindsWhatAUserWouldExpect) {
     EXPECT_EQ(info.FilesCount, static_cast<int>(totals.directories + totals.files));
     EXPECT_EQ(info.TotalFilesCount, info.FilesCount + 1);
     EXPECT_EQ(info.MinWordLen, 3);
-    EXPECT_EQ(info.MaxWordLen, 15);
+    EXPECT_EQ(info.MaxWordLen, 24);
     EXPECT_EQ(info.MaxWordsCount, 2000);
     EXPECT_EQ(info.IndexedFileSize, 1);  // KiB, rounded up
     EXPECT_GT(info.VolumeSize, 0);

@@ -117,14 +117,30 @@ TEST(ScanWords, ContentWordsWithPositions) {
     std::string e8, e7;
     for (int i = 0; i < 8; ++i) e8 += "\xC3\xA9";
     e7 = e8.substr(0, 14);
-    EXPECT_EQ(Content("Donaudampfschiffahrt " + e8, {3, 15}), (W{{"Donaudampfschif", 0}, {e7, 1}}));
+    EXPECT_EQ(Content("Donaudampfschiffahrt " + e8, {3, 15}),
+              (W{{"Donaudampfschif", 0}, {e7, 1}, {"eeeeeeee", 1}}));
     EXPECT_EQ(Content("long-compound-word", {3, 8}),
               (W{{"long", 0}, {"compound", 1}, {"word", 2}}));
     // Stars separate, and UTF-8 punctuation separates parts.
     EXPECT_EQ(Content("*bold* \xC2\xABguillemets\xC2\xBB caf\xC3\xA9"),
-              (W{{"bold", 0}, {"guillemets", 1}, {"caf\xC3\xA9", 2}}));
+              (W{{"bold", 0}, {"guillemets", 1}, {"caf\xC3\xA9", 2}, {"cafe", 2}}));
     EXPECT_TRUE(Content("").empty());
     EXPECT_TRUE(Content(std::string("\x01\x02\x03\x04 a\nb", 8)).empty());
+}
+
+TEST(ScanWords, WordsWithAccentsAlsoWithout) {
+    using W = std::vector<std::pair<std::string, std::size_t>>;
+    // The accent-free spelling is cut from the whole word, as a query word typed
+    // without accents is cut.
+    EXPECT_EQ(
+        Content("Übersicht Überraschungseier", {3, 15}),
+        (W{{"Übersicht", 0}, {"Ubersicht", 0}, {"Überraschungse", 1}, {"Uberraschungsei", 1}}));
+    EXPECT_EQ(
+        Content("Straße e-café", {3, 15}),
+        (W{{"Straße", 0}, {"Strasse", 0}, {"café", 2}, {"cafe", 2}, {"e-café", 1}, {"e-cafe", 1}}));
+    EXPECT_EQ(NameWords("Crème brûlée.txt"),
+              (Strings{"Crème", "Creme", "brûlée", "brulee", "txt"}));
+    EXPECT_EQ(NameWords("caf\xE9.txt"), (Strings{"caf\xE9", "txt"}));  // not UTF-8
 }
 
 TEST(ScanWords, MarkupLeavesOnlyTheText) {
