@@ -60,6 +60,12 @@ void writeCatalogue(const std::filesystem::path& dir) {
         {"/home/u/<img src=x onerror=y>'.doc", "&lt;img src=x&gt; <b>bold</b>", 50},
         {"C:\\long\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.txt",
          "report report report report report report report report report report", 20},
+        {"C:\\\xC3\x9C"
+         "bersicht \xD0\xA0\xD0\xAB\xD0\x91\xD0\x90.txt",
+         "\xC3\x9C"
+         "BERSICHT \xD1\x80\xD1\x8B\xD0\xB1\xD0\xB0 \xCE\xA3\xCF\x82 \xC3 \xA9\xC0\x80 "
+         "\xF0\x9F\x98\x80 \xE2\x82 report",
+         7},
         {"C:\\dir", "", RankDirectory},
         {"C:\\dir\\report", "", RankFileName},
     };
