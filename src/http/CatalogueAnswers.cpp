@@ -13,6 +13,7 @@
 #include "search/CatalogueDirectory.h"
 #include "search/CatalogueFolder.h"
 #include "search/CataloguePage.h"
+#include "search/HitLink.h"
 #include "search/HitPaths.h"
 #include "search/PageText.h"
 #include "shell/ProgramPaths.h"
@@ -86,9 +87,6 @@ std::string browse(const TRoute& route, const TGatewaySettings& settings) {
     TBrowseView view;
     view.start = form.start;
     view.folder = NormalizeFolderPath(form.path);
-    view.fileLink = [&settings](const TFolderEntry& entry) {
-        return FileLink(entry.path, entry.name, settings.USE_BLANK);
-    };
     std::string_view status = kOk;
     const auto catalogue = FindCatalogue(root, form.catalogue);
     if (!catalogue) {
@@ -105,6 +103,11 @@ std::string browse(const TRoute& route, const TGatewaySettings& settings) {
     } else {
         view.catalogueDirectory = catalogue->directory;
         view.catalogueName = catalogue->ShownName();
+        // The link a result row gives the same file.
+        view.fileLink = [&settings, directory = catalogue->directory](const TFolderEntry& entry) {
+            return HrefLink(HitLinkTarget(settings, directory, entry.document, entry.path),
+                            entry.name, settings.USE_BLANK);
+        };
         try {
             const TFolderListing listing = form.hasPath
                                                ? ReadCatalogueFolder(root, *catalogue, form.path)

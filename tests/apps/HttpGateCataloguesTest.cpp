@@ -74,7 +74,8 @@ class HttpGateCatalogues : public ::testing::Test {
 
         port_ = FreeLoopbackPort();
         WriteFile(program / "HTTPGATE.INI", "[CONFIG]\nHTTP_PORT=" + std::to_string(port_) +
-                                                "\nHTML_DIR=./html\nINDEX_DIR=./INDEX\n");
+                                                "\nHTML_DIR=./html\nINDEX_DIR=./INDEX\n" +
+                                                MoreSettings());
         start(program);
     }
     void TearDown() override {
@@ -111,6 +112,7 @@ class HttpGateCatalogues : public ::testing::Test {
         ASSERT_TRUE(contains(Output(), "Acceptor: Waiting for connections...")) << Output();
     }
 
+    virtual std::string MoreSettings() const { return {}; }
     std::string Output() const { return ReadFile(dir_.Path() / "stdout.txt"); }
     // Log lines reach stdout after the answer; waits for `part` a while.
     bool Logged(const std::string& part) const {
@@ -248,6 +250,19 @@ TEST_F(HttpGateCatalogues, SearchDescription) {
     const std::string hostile =
         Exchange(port_, "GET /opensearch.xml HTTP/1.1\r\nHost: a\"><x>\r\n\r\n");
     EXPECT_TRUE(contains(hostile, "template=\"Result.html?querytext={searchTerms}\"")) << hostile;
+}
+
+// With SERVE_FILES, a folder's files link as the result rows do: to the gateway.
+class HttpGateCataloguesServing : public HttpGateCatalogues {
+  protected:
+    std::string MoreSettings() const override { return "SERVE_FILES=1\n"; }
+};
+
+TEST_F(HttpGateCataloguesServing, FilesLinkAsInResults) {
+    const std::string folder = Browse((share_ / "docs").string());
+    EXPECT_TRUE(contains(folder, "<a href=\"file?catalogue=share&amp;doc=")) << folder;
+    EXPECT_TRUE(contains(folder, "\"  target=\"_blank\">a b.txt</a>")) << folder;
+    EXPECT_FALSE(contains(folder, "href=\"file:")) << folder;
 }
 
 }  // namespace
