@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,6 +238,24 @@ TEST_F(HttpGateCatalogues, BadRequestsGetAClearAnswer) {
         EXPECT_TRUE(contains(answer, c.says)) << c.query << "\n" << answer;
         EXPECT_FALSE(contains(answer, "root:")) << c.query;
     }
+}
+
+TEST_F(HttpGateCatalogues, DocumentListThatIsNoFile) {
+    // A FIFO never blocks the answer; a directory reads as damage too.
+    for (const char* name : {"fifo", "folder"}) {
+        const fs::path index = dir_.Path() / "gate" / "INDEX" / name;
+        fs::create_directories(index);
+        WriteFile(index / "INDEX.IDX", "IndexName=Broken\r\n");
+        if (std::string_view(name) == "fifo") {
+            ASSERT_EQ(::mkfifo((index / "DOC_FAN.IDX").c_str(), 0644), 0);
+        } else {
+            fs::create_directories(index / "DOC_FAN.IDX");
+        }
+        const std::string answer = Get("/browse?catalogue=" + std::string(name));
+        EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK") << name;
+        EXPECT_TRUE(contains(answer, "This catalogue cannot be read now.")) << answer;
+    }
+    EXPECT_TRUE(Logged("Catalogues: Can't read index ")) << Output();
 }
 
 TEST_F(HttpGateCatalogues, SearchDescription) {
