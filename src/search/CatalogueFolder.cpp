@@ -8,6 +8,7 @@
 #include "indexfiles/DocumentListWalk.h"
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
+#include "search/DocumentListCache.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ TFolderListing ReadCatalogueFolder(const std::string& indexRoot, const TCatalogu
         throw;
     }
     const TOpenFile open(fd);
+    if (const auto records = TDocumentListCache::Shared().Records(open.Descriptor(), file)) {
+        for (const TDocumentRecords::TRecord& record : records->records) {
+            listing.Add(record.number, records->Text(record));
+        }
+        return listing;
+    }
     WalkDocumentList(open.Descriptor(), file, kDocumentNumberWidth,
                      [&](std::int32_t number, std::string_view text) {
                          listing.Add(number, text);
