@@ -226,10 +226,13 @@ def odt(paras):
                 'opendocument:xmlns:manifest:1.0" manifest:version="1.2"><manifest:file-entry manifest:full-path="/" '
                 'manifest:media-type="application/vnd.oasis.opendocument.text"/><manifest:file-entry '
                 'manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>')
+    meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta xmlns:office="urn:oasis:names:tc:'
+            'opendocument:xmlns:office:1.0" office:version="1.2"><office:meta/></office:document-meta>')
     b = io.BytesIO()
     with zipfile.ZipFile(b, 'w') as z:
         z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.text')
         z.writestr('content.xml', xml, zipfile.ZIP_DEFLATED)
+        z.writestr('meta.xml', meta, zipfile.ZIP_DEFLATED)
         z.writestr('META-INF/manifest.xml', manifest, zipfile.ZIP_DEFLATED)
     return b.getvalue()
 
@@ -392,14 +395,19 @@ for name in $TREES; do
     row "catalogue scan" "$1" "$2" "$entries" "$bytes"
     "$catalogue" scan "$dir" "$idx/content" | sed 's/^/    /'
 
-    # recollindex skips what the scan never reads either (images, archives,
-    # compressed and binary data), which would otherwise go through its filters,
+    # recollindex skips the generated tree's files of random bytes (named as
+    # images, archives, compressed and binary data), which would otherwise go
+    # through its filters only to fail (on the document tree it reads all),
     # runs at the normal priority, as the scan does (its default is nice 19), and
     # gives up on a filter after 30 seconds rather than 20 minutes (some of its
-    # helper scripts stall on /usr/share).
+    # helper scripts stall on /usr/share), and reads tar archives (off by default),
+    # as the scan does.
     conf="$WORK/recoll"
-    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\nidxniceprio = 0\nfiltermaxseconds = 30\nskippedNames+ = %s\n' '$dir' '$skipped' >'$conf/recoll.conf'"
-    set -- $(RECOLL_CONFDIR="$conf" median "$RECOLL_RUNS" recollindex -c "$conf" -z)
+    PREPARE="rm -rf '$conf' && mkdir -p '$conf' && printf 'topdirs = %s\nloglevel = 1\nidxniceprio = 0\nfiltermaxseconds = 30\nskippedNames+ = %s\n' '$dir' '$skipped' >'$conf/recoll.conf' && printf '[index]\napplication/x-tar = execm rcltar.py\n' >'$conf/mimeconf'"
+    # Its filters are Python scripts run by `python3` from PATH: Debian's, which has
+    # the modules they import (not a python3 of a version manager earlier in PATH).
+    set -- $(PATH="/usr/bin:/bin:$PATH" RECOLL_CONFDIR="$conf" median "$RECOLL_RUNS" \
+        recollindex -c "$conf" -z)
     recoll_s=$1
     row "recollindex" "$1" "$2" "$entries" "$bytes"
 
