@@ -43,20 +43,22 @@ int freePort() {
     return port;
 }
 
-// True when a socket listens on `port` (IPv4), found without connecting to it, so
-// the gateway logs nothing for the look.
+// True when a socket listens on `port` (IPv4, or IPv6 taking IPv4 too), found
+// without connecting to it, so the gateway logs nothing for the look.
 bool listening(int port) {
-    std::istringstream table(ReadFile("/proc/net/tcp"));
-    std::string line;
-    std::getline(table, line);  // the heading
     char wanted[16];
     std::snprintf(wanted, sizeof wanted, ":%04X", port);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == wanted) {
-            return true;
+    for (const char* file : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::istringstream table(ReadFile(file));
+        std::string line;
+        std::getline(table, line);  // the heading
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == wanted) {
+                return true;
+            }
         }
     }
     return false;
@@ -91,12 +93,17 @@ const std::string kWaiting = "Acceptor: Waiting for connections...\n";
 const std::string kStop = "Closing all connection ...\nStop.\n";
 
 // httpgate copied into a fresh program directory and run there headless, its
-// stdout going to a file.
+// stdout going to a file. The directory holds what the gateway serves from (the
+// two templates and an index directory), so a start writes no warning.
 class HttpGateProcess : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!fs::exists(kGateway)) GTEST_SKIP() << kGateway << " is not built";
         fs::copy_file(kGateway, dir_.Path() / "httpgate");
+        WriteFile(dir_.File("index.html"), "<form>");
+        WriteFile(dir_.File("Result.html"), "<p>");
+        fs::create_directories(dir_.Path() / "INDEX" / "disk1");
+        WriteFile(dir_.Path() / "INDEX" / "disk1" / "KW_FAN.IDX", "");
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -221,6 +228,25 @@ TEST_F(HttpGateProcess, HangUpRestartsOnTheChangedPort) {
     EXPECT_EQ(endWith(SIGTERM), 0);
 }
 
+// Warnings follow the start lines: a port beyond 65535 (its low 16 bits count), no
+// index directory, a missing template.
+TEST_F(HttpGateProcess, StartWarningsFollowTheStartLines) {
+    const int port = freePort();
+    fs::remove_all(dir_.Path() / "INDEX");
+    fs::remove(dir_.Path() / "Result.html");
+    writeIni("HTTP_PORT=" + std::to_string(65536 + port) + "\n");
+    start();
+    ASSERT_TRUE(outputHas(kWaiting)) << output();
+    EXPECT_EQ(output(),
+              startLines(65536 + port, 0) + "Warning: HTTP_PORT " + std::to_string(65536 + port) +
+                  " is outside 1-65535; listening on port " + std::to_string(port) +
+                  "\nWarning: INDEX_DIR \"" + dir_.File("INDEX") +
+                  "\" does not exist; searches find nothing\nWarning: HTML_DIR \"" + dir_.File("") +
+                  "\" has no Result.html (the result template)\n" + kWaiting);
+    EXPECT_TRUE(listening(port));
+    EXPECT_EQ(endWith(SIGTERM), 0);
+}
+
 // The terminal console, driven through tmux on a private server.
 class HttpGateConsole : public HttpGateProcess {
   protected:
@@ -265,12 +291,15 @@ TEST_F(HttpGateConsole, ButtonsFollowStopAndStartAndExitEndsTheProgram) {
     EXPECT_NE(shown.find("[ STOP ]"), std::string::npos);
     EXPECT_EQ(shown.find("[ START ]"), std::string::npos);
     EXPECT_NE(shown.find("F10/X Exit"), std::string::npos);
+    EXPECT_TRUE(screenHas("*:" + std::to_string(port) + "  running  up 00:")) << screen();
+    EXPECT_TRUE(screenHas("  requests 0  connections 0")) << screen();
     EXPECT_TRUE(listening(port));
 
     keys({"t"});
     ASSERT_TRUE(screenHas("Stop.")) << screen();
     ASSERT_TRUE(screenHas("[ START ]")) << screen();
     EXPECT_EQ(screen().find("[ STOP ]"), std::string::npos);
+    EXPECT_TRUE(screenHas("*:" + std::to_string(port) + "  stopped  requests 0")) << screen();
     EXPECT_TRUE(eventually([&] { return !listening(port); }));
 
     keys({"s"});
@@ -279,8 +308,11 @@ TEST_F(HttpGateConsole, ButtonsFollowStopAndStartAndExitEndsTheProgram) {
     EXPECT_TRUE(listening(port));
 
     // The menu: opened on Show; up from there wraps to Exit.
+    // The menu is drawn with line-drawing characters, which tmux captures as their
+    // VT100 letters (l k corners, q horizontal, x vertical).
     keys({"m"});
-    ASSERT_TRUE(screenHas("| Exit")) << screen();
+    ASSERT_TRUE(screenHas("x Exit     x")) << screen();
+    EXPECT_TRUE(screenHas("lqqqqqqqqqqk")) << screen();
     keys({"Up", "Enter"});
     ASSERT_TRUE(eventually([&] { return fs::exists(status) && !ReadFile(status).empty(); }));
     EXPECT_EQ(ReadFile(status), "0\n");
