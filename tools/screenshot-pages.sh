@@ -37,6 +37,7 @@ printf 'Annual report 2023: revenue, costs and the budget outlook for the coming
 printf 'Expenses by month, travel and budget lines.\n' >"$tree/Reports/expenses.csv"
 : >"$tree/Photos/Holiday 2023/beach.jpg"
 : >"$tree/Photos/Holiday 2023/budget-hotel.jpg"
+mkdir -p "$work/index"
 "$build/catalogue" scan --quiet --name "Office archive" --type "Hard disk" \
     "$tree" "$work/index/office" >/dev/null
 

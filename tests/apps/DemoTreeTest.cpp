@@ -59,7 +59,7 @@ class DemoTree : public testing::Test {
     static void SetUpTestSuite() {
         tmp_ = new TTempDir("gate-demo-tree");
         const ProcessResult scan =
-            RunProcess({kTool, "scan", "--quiet", kDemo, tmp_->File("INDEX/demo")});
+            RunProcess({kTool, "scan", "--quiet", "--parents", kDemo, tmp_->File("INDEX/demo")});
         ASSERT_EQ(scan.exitCode, 0) << scan.err;
     }
     static void TearDownTestSuite() {
