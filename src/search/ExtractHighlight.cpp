@@ -6,6 +6,7 @@
 #include "query/PreparedQuery.h"
 #include "query/QueryWords.h"
 #include "text/AsciiCase.h"
+#include "text/Utf8Accents.h"
 #include "text/Utf8Case.h"
 
 namespace {
@@ -120,6 +121,8 @@ std::vector<TTextSpan> HighlightSpans(std::string_view text, const THighlightTer
     if (text.empty()) return spans;
     const TEntityMap entities(text);
     const bool fold = !terms.caseSensitive;
+    const bool hasHighBytes = std::any_of(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     std::size_t compares = 0;
     for (const std::string& word : terms.words) {
         if (word.size() < kMinWordBytes) continue;
@@ -148,6 +151,20 @@ std::vector<TTextSpan> HighlightSpans(std::string_view text, const THighlightTer
                 acceptable(text, at, end, terms, entities)) {
                 spans.push_back({at, end});
                 at = end;
+            } else {
+                ++at;
+            }
+        }
+        if (compares > kCompareBudget) break;
+        // A word typed without accents also marks its accented spellings, which
+        // the catalogue stored under it.
+        if (!hasHighBytes || HasAccents(word)) continue;
+        for (std::size_t at = 0; at < text.size() && compares <= kCompareBudget;) {
+            const std::size_t covered = AccentFreeMatch(text, at, word, fold);
+            compares += word.size();
+            if (covered != kNoFoldMatch && acceptable(text, at, at + covered, terms, entities)) {
+                spans.push_back({at, at + covered});
+                at += covered;
             } else {
                 ++at;
             }

@@ -59,3 +59,40 @@ std::string AccentFree(std::string_view text) {
     out.append(text.substr(copied));
     return out;
 }
+
+std::size_t AccentFreeMatch(std::string_view text, std::size_t at, std::string_view word,
+                            bool foldCase) {
+    std::size_t t = at;
+    std::size_t p = 0;
+    while (p < word.size()) {
+        if (t >= text.size()) return kNoFoldMatch;
+        const TUtf8Char c =
+            static_cast<unsigned char>(text[t]) >= 0x80 ? DecodeUtf8(text, t) : TUtf8Char{};
+        if (const char* plain = c.length != 0 ? plainSpelling(c.code) : nullptr) {
+            const std::string_view spelling(plain);
+            std::size_t covered = kNoFoldMatch;
+            if (foldCase) {
+                covered = Utf8FoldMatch(word, p, spelling, false);
+            } else if (word.substr(p, spelling.size()) == spelling) {
+                covered = spelling.size();
+            }
+            if (covered == kNoFoldMatch) return kNoFoldMatch;
+            p += covered;
+            t += c.length;
+            continue;
+        }
+        // One character of the word, compared as the plain matchers compare it.
+        const TUtf8Char w = DecodeUtf8(word, p);
+        const std::string_view one = word.substr(p, w.length == 0 ? 1 : w.length);
+        std::size_t covered = kNoFoldMatch;
+        if (foldCase) {
+            covered = Utf8FoldMatch(text, t, one, true);
+        } else if (one == "?" || text.substr(t, one.size()) == one) {
+            covered = one.size();
+        }
+        if (covered == kNoFoldMatch) return kNoFoldMatch;
+        p += one.size();
+        t += covered;
+    }
+    return t - at;
+}

@@ -62,6 +62,9 @@ void matchWord(std::string_view text, std::string_view word) {
     const std::string plain = AccentFree(word);
     check(plain.size() <= word.size());
     check(!HasAccents(plain));
+    check(AccentFreeMatch(word, 0, plain, false) == word.size());
+    const std::size_t covered = AccentFreeMatch(text, 0, plain, true);
+    check(covered == kNoFoldMatch || covered <= text.size());
     check(Utf8CharPrefix(word, word.size() / 2).size() <= word.size() / 2);
 }
 

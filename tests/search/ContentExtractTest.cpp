@@ -112,6 +112,11 @@ TEST(ContentExtract, HighlightsMarkTheWordsTheEngineLooksUp) {
         {"übersicht", kPrefix, true, "Übersicht übersicht", "Übersicht <b>übersicht</b>"},
         {"рыба", kWholeWord, false, "РЫБА рыбак", "<b>РЫБА</b> рыбак"},
         {"caf\xE9", kPrefix, false, "CAF\xE9 caf\xC9", "<b>CAF\xE9</b> caf\xC9"},
+        // A word typed without accents marks the accented spellings it found.
+        {"cafe", kPrefix, false, "Café cafe", "<b>Café</b> <b>cafe</b>"},
+        {"cafe", kPrefix, true, "Café café", "Café <b>café</b>"},
+        {"strasse", kWholeWord, false, "Straße Strassen", "<b>Straße</b> Strassen"},
+        {"café", kPrefix, false, "cafe café", "cafe <b>café</b>"},
         // Word starts and ends by level.
         {"or", kPrefix, false, "support for order", "support for <b>or</b>der"},
         {"or", kWholeWord, false, "support for order or", "support for order <b>or</b>"},
