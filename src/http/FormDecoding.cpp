@@ -1,5 +1,6 @@
 #include "http/FormDecoding.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "text/AsciiCase.h"
@@ -117,5 +118,36 @@ TSearchForm ParseSearchForm(std::string_view query, bool isPost) {
     // "look in" boxes unchecked, like a bookmarked link without them, would find
     // nothing: it looks everywhere instead, as the start page's defaults do.
     if (!lookInGiven) form.searchdir = form.searchfilename = form.searchfilecontent = true;
+    ParseChoiceFields(query, form);
     return form;
+}
+
+void ParseChoiceFields(std::string_view query, TSearchForm& form) {
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string_view::npos) end = query.size();
+        const std::string_view field = query.substr(start, end - start);
+        start = end + 1;
+        const std::size_t equals = field.find('=');
+        if (equals == std::string_view::npos) continue;
+        std::string_view name = field.substr(0, equals);
+        if (const std::size_t question = name.rfind('?'); question != std::string_view::npos) {
+            name.remove_prefix(question + 1);
+        }
+        const std::string_view value = field.substr(equals + 1);
+        if (name == "catalogue") {
+            if (form.catalogue.size() >= kMaxChosenCatalogues) continue;
+            std::string decoded = DecodeFormValue(value);
+            if (decoded.empty() || std::find(form.catalogue.begin(), form.catalogue.end(),
+                                             decoded) != form.catalogue.end()) {
+                continue;
+            }
+            form.catalogue.push_back(std::move(decoded));
+        } else if (name == "sort") {
+            form.sort = ParseHitSort(DecodeFormValue(value));
+        } else if (name == "count") {
+            form.count = std::max<std::int32_t>(FormInteger(DecodeFormValue(value)), 0);
+        }
+    }
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "search/HitOrder.h"
 
 // The form fields, named as on the wire.
 struct TSearchForm {
@@ -16,7 +19,14 @@ struct TSearchForm {
     bool searchfilename = false;
     bool searchfilecontent = false;
     std::int32_t startitem = 0;
+    // Fields of our own (ParseChoiceFields).
+    std::vector<std::string> catalogue;  // index directory names, each once, as given
+    THitSort sort = THitSort::Relevance;
+    std::int32_t count = 0;  // rows asked for; 0 when absent or not a positive number
 };
+
+// Names of `catalogue` kept from one request; the rest are dropped unread.
+inline constexpr std::size_t kMaxChosenCatalogues = 64;
 
 inline constexpr std::size_t kSearchFormFields = 20;
 
@@ -42,4 +52,12 @@ std::int32_t FormInteger(std::string_view text);
 // test by its value, so later tests of the same field see that value. A POST
 // search always starts at item 0. A query naming none of searchdir,
 // searchfilename and searchfilecontent looks in all three.
+// The fields of our own are then read by ParseChoiceFields.
 TSearchForm ParseSearchForm(std::string_view query, bool isPost);
+
+// Reads catalogue, sort and count into `form` from every '&'-separated field of
+// `query` (not only the first 20) whose name, the text before its '=' after any
+// '?', is exactly one of them. catalogue repeats: empty names and names already
+// given are skipped, and at most kMaxChosenCatalogues are kept. For sort and
+// count the last field counts.
+void ParseChoiceFields(std::string_view query, TSearchForm& form);

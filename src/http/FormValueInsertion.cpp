@@ -18,6 +18,17 @@ std::string valueAttribute(std::string_view value) {
     return " value=\"" + HtmlEscape(value) + "\" ";
 }
 
+// The option of the chosen order, after the first name="sort": ` selected` goes
+// right after its value's closing quote.
+void selectSortOption(TFillText& page, THitSort sort) {
+    const std::size_t select = page.Find("name=\"sort\"");
+    if (select == std::string::npos) return;
+    const std::string value = "value=\"" + std::string(HitSortName(sort)) + "\"";
+    const std::size_t option = page.Find(value, select);
+    if (option == std::string::npos) return;
+    page.Insert(option + value.size(), " selected");
+}
+
 }  // namespace
 
 void InsertFormValues(TFillText& page, const TSearchForm& form) {
@@ -28,6 +39,7 @@ void InsertFormValues(TFillText& page, const TSearchForm& form) {
     if (form.searchdir) insertAfterName(page, "searchdir", kChecked);
     if (form.searchfilename) insertAfterName(page, "searchfilename", kChecked);
     if (form.searchfilecontent) insertAfterName(page, "searchfilecontent", kChecked);
+    if (form.sort != THitSort::Relevance) selectSortOption(page, form.sort);
 }
 
 void InsertFormValues(std::string& text, const TSearchForm& form) {

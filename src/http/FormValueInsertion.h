@@ -13,6 +13,8 @@
 //   extension (when not empty)  ->  ` value="<escaped extension>" `
 //   casesensitive, searchdir, searchfilename, searchfilecontent (when set)
 //                               ->  ` checked `
+//   sort (when not relevance)   ->  ` selected` after the value="<sort>" that
+//                                   first follows name="sort"
 // Each insertion goes one byte past the end of the first occurrence of the name
 // (past the closing quote of name="querytext"), or at the end of the text when
 // the name ends it. A name that does not occur inserts nothing. Names are found

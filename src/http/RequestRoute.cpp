@@ -43,6 +43,7 @@ constexpr std::pair<std::string_view, TRouteKind> kOwnPages[] = {
     {"/BROWSE", TRouteKind::Browse},
     {"/OPENSEARCH.XML", TRouteKind::OpenSearch},
     {"/FILE", TRouteKind::ServedFile},
+    {"/API/SEARCH", TRouteKind::SearchApi},
 };
 
 // Our own page named by a GET path, with its query; false for any other path.

@@ -31,6 +31,7 @@ enum class TRouteKind {
     Browse,         // one folder of one catalogue
     OpenSearch,     // the search description browsers add as a search engine
     ServedFile,     // a catalogued file sent by the gateway (SERVE_FILES)
+    SearchApi,      // a search answered as JSON
 };
 
 struct TRoute {

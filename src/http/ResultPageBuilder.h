@@ -7,7 +7,9 @@
 // template's own text only. A builder that returns a plain text has all of it
 // counted as its own.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "http/FormDecoding.h"
 #include "query/SearchControl.h"
@@ -25,3 +27,13 @@ using TResultPageBuilder = std::function<TFillText(
 // `control` gives an empty page: nobody is waiting for it.
 TFillText BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings,
                                 const TSearchControl& control);
+
+// Rows of an /api/search answer: the count field, else DISPLAY_COUNT, within
+// 1..kMaxSearchApiRows.
+inline constexpr std::int64_t kMaxSearchApiRows = 1000;
+std::int64_t SearchApiRows(const TSearchForm& form, const TGatewaySettings& settings);
+
+// The same search as BuildSimpleFinderPage answered as JSON (search/SearchJson.h)
+// with SearchApiRows hits; empty when `control` cancelled it.
+std::string BuildSimpleFinderJson(const TSearchForm& form, const TGatewaySettings& settings,
+                                  const TSearchControl& control);

@@ -4,11 +4,13 @@
 
 #include "http/ResultPageBuilder.h"
 #include "http/TAcceptor.h"
+#include "search/SearchJson.h"
 #include "search/TSimpleFinder.h"
 
-TFillText BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings,
-                                const TSearchControl& control) {
-    TSimpleFinder finder(settings);
+namespace {
+
+void configureFinder(TSimpleFinder& finder, const TSearchForm& form,
+                     const TGatewaySettings& settings, const TSearchControl& control) {
     finder.QueryText = form.querytext;
     finder.ExtensionText = form.extension;
     finder.MaxListed = std::max(settings.MAX_LISTED_COUNT, 0);
@@ -18,22 +20,58 @@ TFillText BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings&
     finder.SearchFileName = form.searchfilename;
     finder.SearchFileContent = form.searchfilecontent;
     finder.StartItem = form.startitem;
+    finder.Catalogues = form.catalogue;
+    finder.Sort = form.sort;
     finder.Control = control;
     if (finder.Control.deadline == TSearchControl::Clock::time_point::max() &&
         settings.SEARCH_TIME_LIMIT > 0) {
         finder.Control.deadline =
             TSearchControl::Clock::now() + std::chrono::seconds(settings.SEARCH_TIME_LIMIT);
     }
-    TFillText page;
+}
+
+// Prepares `finder`, asks it for its answer and always releases it.
+template <typename Answer>
+auto answerWith(TSimpleFinder& finder, Answer answer) {
     try {
         finder.Prepare();
-        page = finder.BuildResultPage();
+        auto result = answer();
+        finder.ReleaseSearch();
+        return result;
     } catch (...) {
         finder.ReleaseSearch();
         throw;
     }
-    finder.ReleaseSearch();
-    return page;
+}
+
+}  // namespace
+
+TFillText BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings,
+                                const TSearchControl& control) {
+    TSimpleFinder finder(settings);
+    configureFinder(finder, form, settings, control);
+    return answerWith(finder, [&] { return finder.BuildResultPage(); });
+}
+
+std::string BuildSimpleFinderJson(const TSearchForm& form, const TGatewaySettings& settings,
+                                  const TSearchControl& control) {
+    if (form.querytext.empty()) {
+        // No search; the answer says so with an empty list.
+        TSearchJsonInput input;
+        input.sort = form.sort;
+        input.count = SearchApiRows(form, settings);
+        input.startTime = std::chrono::steady_clock::now();
+        return SearchResultJson(THitList(), input);
+    }
+    TSimpleFinder finder(settings);
+    configureFinder(finder, form, settings, control);
+    return answerWith(finder,
+                      [&] { return finder.BuildResultJson(SearchApiRows(form, settings)); });
+}
+
+std::int64_t SearchApiRows(const TSearchForm& form, const TGatewaySettings& settings) {
+    const std::int64_t rows = form.count > 0 ? form.count : settings.DISPLAY_COUNT;
+    return std::clamp<std::int64_t>(rows, 1, kMaxSearchApiRows);
 }
 
 TAcceptor::TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,

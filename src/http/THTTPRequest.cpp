@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr std::string_view kJsonContentTypeLine = "Content-type: application/json; charset=utf-8";
+
 // Ends the watch of a connection when the search is over, however it ends.
 class TWatchGuard {
   public:
@@ -146,6 +148,9 @@ void THTTPRequest::serve(const TReadResult& read) {
             return;
         case TRouteKind::Search:
             break;
+        case TRouteKind::SearchApi:
+            sendSearchJson(route, read);
+            return;
         default:
             log("Query (GET): " + clientText() + " Request: " + EscapeForLog(route.path));
             switch (route.kind) {
@@ -195,6 +200,25 @@ void THTTPRequest::serve(const TReadResult& read) {
         sendFixed(WaitPage());
     } else {
         sendPage(std::move(page));
+    }
+}
+
+void THTTPRequest::sendSearchJson(const TRoute& route, const TReadResult& read) {
+    form_ = ParseSearchForm(route.target, false);
+    std::string line = "Query (GET): " + clientText() + " Request: " + EscapeForLog(route.path);
+    if (!form_.extension.empty()) line += " E: " + EscapeForLog(form_.extension);
+    log(line);
+    const auto clientGone = std::make_shared<std::atomic<bool>>(false);
+    TSearchControl control;
+    control.cancelled = clientGone;
+    const bool endedBefore = read.clientEnded || connection_.ClientEnded();
+    const TWatchGuard watching(watch_, connection_.Handle(), clientGone, !endedBefore);
+    try {
+        const std::string json = BuildSimpleFinderJson(form_, *settings_, control);
+        if (json.empty()) return;  // cancelled: nobody is waiting
+        connection_.Send(ImageHeader(kJsonContentTypeLine) + json);
+    } catch (const std::exception& e) {
+        log(std::string("Error SendString: ") + e.what());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "http/GatewayHost.h"
 #include "http/PeerNames.h"
 #include "http/RequestReader.h"
+#include "http/RequestRoute.h"
 #include "http/ResultPageBuilder.h"
 #include "shell/GatewaySettings.h"
 
@@ -77,6 +78,8 @@ class THTTPRequest {
     void sendRedirect(const std::string& path);
     // A catalogued file (SERVE_FILES): its head, then the file from the poller.
     void sendServedFile(std::string_view query, std::string_view request);
+    // /api/search: the search form of the query, answered as JSON; logged as a search.
+    void sendSearchJson(const TRoute& route, const TReadResult& read);
     void sendFixed(std::string_view response);
 
     TConnection connection_;

@@ -15,11 +15,12 @@
 #include "indexfiles/IndexFileNames.h"
 #include "query/EmailAddress.h"
 #include "query/HitLine.h"
+#include "query/IndexDirectories.h"
 #include "query/LocaleFormat.h"
-#include "text/Number6.h"
 #include "query/PreparedQuery.h"
 #include "query/ProblemLog.h"
 #include "query/QueryWords.h"
+#include "text/Number6.h"
 #include "text/Utf8Case.h"
 
 namespace {
@@ -40,26 +41,6 @@ class EInvalidDocumentDate : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
-
-// Non-hidden subdirectories of `root`, in byte order of their names, so the index
-// numbers do not depend on the file system's listing order.
-std::vector<std::string> listIndexDirectories(const std::string& root) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(root.empty() ? "." : root.c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;  // hidden, "." and ".."
-        bool isDirectory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat st {};
-            isDirectory = stat((root + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (isDirectory) names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The bytes a keyword lookup of `word` uses: its first maxWordLen bytes, cut
 // before a UTF-8 character that would not fit, when it is longer. A cut that
@@ -178,7 +159,12 @@ void TIndexerFinder::Search(const std::string& query, THitList& hits) {
     longTimeFormat_ = LongTimeFormat();
     hitIndexes_ = std::make_shared<THitIndexes>();
 
-    for (const std::string& name : listIndexDirectories(IndexRoot)) {
+    for (const std::string& name : ListIndexDirectories(IndexRoot)) {
+        if (!OnlyIndexes.empty() &&
+            std::find(OnlyIndexes.begin(), OnlyIndexes.end(), name) == OnlyIndexes.end()) {
+            ++IndexNumber;  // numbers stay those of a search over every index
+            continue;
+        }
         const std::string dir = IndexRoot + name + "/";
         try {
             OpenIndex(dir, 3);

@@ -37,7 +37,8 @@ class TIndexerFinder {
     // Drops the readers' blocks and loads their block tables afresh.
     void ResetReaders();
 
-    // Searches every non-hidden subdirectory of IndexRoot, in name order, adding
+    // Searches every non-hidden subdirectory of IndexRoot (only those named in
+    // OnlyIndexes when it is not empty), in name order, adding
     // hits to `hits` (which it never clears), then cuts `hits` to HitLimit lines.
     // A failure inside one index ends that index only, and is reported through
     // ReportProblem (ProblemLog.h); Search itself never throws for index data.
@@ -78,6 +79,8 @@ class TIndexerFinder {
     std::int64_t CandidateTotal = 0;
     bool QueryHasEmail = false;
     std::int64_t HitLimit = 1000;
+    // Index directory names Search is limited to; empty: every one.
+    std::vector<std::string> OnlyIndexes;
     // Looked at after each index and every few steps of work inside one (words,
     // keywords, candidate lists, documents). When it says stop, Search ends with
     // the hits found so far and sets Stopped; an index whose word lists were not

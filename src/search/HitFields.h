@@ -15,7 +15,9 @@ enum THitField : int {
     kHitSize = 4,
     kHitIndexName = 5,
     kHitDocument = 6,  // document number + 1
+    kHitFlag = 8,      // 'D' for a folder
     kHitIndexDir = 9,
+    kHitMediumType = 10,
 };
 
 class THitFields {

@@ -85,7 +85,8 @@ std::string orEmptyCell(const std::string& value) {
 
 TFillText buildRow(const TFillText& rowTemplate, const THitList& hits, std::int64_t i,
                    const TResultPageInput& input) {
-    const THitFields hit(hits[static_cast<std::size_t>(i)]);
+    const auto at = static_cast<std::size_t>(i);
+    const THitFields hit(hits[at < input.order.size() ? input.order[at] : at]);
     TFillText row = rowTemplate;
     row.ReplaceEvery("FILE_NUMBER", std::to_string(i + 1));
 

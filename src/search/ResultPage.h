@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "query/HitList.h"
 #include "search/FillText.h"
@@ -45,6 +46,9 @@ struct TResultPageInput {
     std::function<std::string(const THitFields& hit, std::string_view path, bool whole)> linkTarget;
     // The prepared extract of a hit; asked only for rows that show one.
     std::function<std::string(const THitFields&)> extract;
+    // The hits' positions in the order rows show them (search/HitOrder.h), one
+    // for every hit; empty: the list's order.
+    std::vector<std::size_t> order;
     // Plain text for SEARCH_NOTICE; a template without that word gets it, as a
     // paragraph, in front of the rows.
     std::string notice;

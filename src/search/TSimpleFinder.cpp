@@ -11,18 +11,22 @@
 
 #include "indexfiles/FileRead.h"
 #include "query/ProblemLog.h"
+#include "search/CatalogueChoice.h"
 #include "search/ContentExtract.h"
 #include "search/HitLink.h"
 #include "search/PageNumbers.h"
 #include "search/PageText.h"
 #include "search/QueryBounds.h"
 #include "search/ResultPage.h"
+#include "search/SearchJson.h"
 #include "search/SearchLevels.h"
 #include "shell/ProgramPaths.h"
 
 namespace {
 
 constexpr char kResultTemplateName[] = "Result.html";
+// The result template's word for the catalogue checkboxes of the form.
+constexpr std::string_view kCatalogueChoice = "CATALOGUE_CHOICE";
 // Bytes of a document number in the index files.
 constexpr int kKeyWidth = 3;
 
@@ -53,14 +57,56 @@ void TSimpleFinder::Prepare() {
     Finder->FindFileNames = SearchFileName;
     Finder->FindContent = SearchFileContent;
     Finder->FindDirectories = SearchDir;
+    TCatalogueChoice choice = ChooseCatalogues(IndexRoot, Catalogues);
+    Finder->OnlyIndexes = std::move(choice.known);
+    UnknownCatalogues = std::move(choice.unknown);
     Hits = std::make_unique<THitList>();
 }
 
 TFillText TSimpleFinder::BuildResultPage() {
     if (!Finder || !Hits) throw std::logic_error("BuildResultPage before Prepare");
+    std::string notice;
+    if (!search(notice)) return {};
+    return fillPage(std::move(notice));
+}
+
+std::string TSimpleFinder::BuildResultJson(std::int64_t count) {
+    if (!Finder || !Hits) throw std::logic_error("BuildResultJson before Prepare");
+    std::string notice;
+    if (!search(notice)) return {};
+    TSearchJsonInput input;
+    input.queryText = QueryText;
+    input.startItem = StartItem;
+    input.count = count;
+    input.maxListed = std::max<std::int32_t>(MaxListed, 0);
+    input.candidateTotal = Finder->CandidateTotal;
+    input.cut = Cut;
+    input.startTime = StartTime;
+    input.cdromDriveLetter = settings_.CdromDriveLetter;
+    input.sort = Sort;
+    input.catalogues = Finder->OnlyIndexes;
+    input.notice = std::move(notice);
+    input.order = HitOrder(*Hits, Sort);
+    input.link = [this](const THitFields& hit) {
+        return GatewayLink(linkTarget(hit, hit.Field(kHitPath), true), settings_.ROOT_URL);
+    };
+    const THighlightTerms terms = highlightTerms();
+    input.extract = [this, &terms, indexes = Finder->HitIndexes()](const THitFields& hit) {
+        const std::string prepared = prepareExtract(*indexes, terms, hit);
+        return PlainExtract(prepared, HighlightSpans(prepared, terms));
+    };
+    return SearchResultJson(*Hits, input);
+}
+
+bool TSimpleFinder::search(std::string& notice) {
     StartTime = std::chrono::steady_clock::now();
     Refused = false;
     Cut = false;
+    notice = UnknownCataloguesNotice(UnknownCatalogues);
+    const auto addNotice = [&notice](const std::string& more) {
+        if (!notice.empty()) notice += ' ';
+        notice += more;
+    };
     const std::string query = ComposeEngineQuery(QueryText, ExtensionText);
     if (settings_.MAX_QUERY_WORDS > 0) {
         const std::size_t words = CountQueryWords(query);
@@ -72,16 +118,19 @@ TFillText TSimpleFinder::BuildResultPage() {
                               " words, more than MAX_QUERY_WORDS (" +
                               std::to_string(settings_.MAX_QUERY_WORDS) + ")",
                           std::chrono::seconds(0));
-            return fillPage(TooManyWordsNotice(words, settings_.MAX_QUERY_WORDS));
+            addNotice(TooManyWordsNotice(words, settings_.MAX_QUERY_WORDS));
+            return true;
         }
     }
     runSearch(query);
-    if (Control.Cancelled()) return {};
+    if (Control.Cancelled()) return false;
     Cut = Finder->Stopped;
-    if (!Cut) return fillPage({});
-    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::steady_clock::now() - StartTime);
-    return fillPage(SearchCutNotice(elapsed.count()));
+    if (Cut) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - StartTime);
+        addNotice(SearchCutNotice(elapsed.count()));
+    }
+    return true;
 }
 
 void TSimpleFinder::runSearch(const std::string& query) {
@@ -119,26 +168,44 @@ TFillText TSimpleFinder::fillPage(std::string notice) {
     input.notice = std::move(notice);
     input.pageUrl = [this](std::int64_t start) { return PageUrl(start); };
     input.linkTarget = [this](const THitFields& hit, std::string_view path, bool whole) {
-        const auto number = ParseDecimal(hit.Field(kHitDocument));
-        const std::int64_t document = whole && number && *number > 0 ? *number - 1 : -1;
-        return HitLinkTarget(settings_, hit.Field(kHitIndexDir), document, path);
+        return linkTarget(hit, path, whole);
     };
+    input.order = HitOrder(*Hits, Sort);
     // Extracts come from the index directories as the search read them, even when
     // a rescan has replaced one since.
-    // Highlights follow the matching of the search whose hits stand (broadening
-    // leaves its mode in the engine).
-    const THighlightTerms terms =
-        HighlightTermsOf(QueryText, CaseSensitive, {Finder->PrefixMatch, Finder->TotalSearch});
+    const THighlightTerms terms = highlightTerms();
     input.extract = [this, &terms, indexes = Finder->HitIndexes()](const THitFields& hit) {
-        const std::string raw = FetchExtract(*indexes, hit);
-        std::string extract = settings_.EXTRACT_CONTEXT != 0
-                                  ? PrepareExtractAround(raw, settings_.MAX_CONTENT_LENGTH, terms)
-                                  : PrepareExtract(raw, settings_.MAX_CONTENT_LENGTH);
+        const std::string extract = prepareExtract(*indexes, terms, hit);
         return BoldContent != 0 ? HighlightWords(extract, terms) : extract;
     };
     TResultPage filled = FillResultPage(std::move(page), *Hits, input);
     StartItem = filled.startItem;
+    if (filled.text.Contains(kCatalogueChoice)) {
+        filled.text.ReplaceEvery(kCatalogueChoice,
+                                 CatalogueChoiceFields(IndexRoot, Finder->OnlyIndexes));
+    }
     return std::move(filled.text);
+}
+
+std::string TSimpleFinder::linkTarget(const THitFields& hit, std::string_view path,
+                                      bool whole) const {
+    const auto number = ParseDecimal(hit.Field(kHitDocument));
+    const std::int64_t document = whole && number && *number > 0 ? *number - 1 : -1;
+    return HitLinkTarget(settings_, hit.Field(kHitIndexDir), document, path);
+}
+
+THighlightTerms TSimpleFinder::highlightTerms() const {
+    // Highlights follow the matching of the search whose hits stand (broadening
+    // leaves its mode in the engine).
+    return HighlightTermsOf(QueryText, CaseSensitive, {Finder->PrefixMatch, Finder->TotalSearch});
+}
+
+std::string TSimpleFinder::prepareExtract(const THitIndexes& indexes, const THighlightTerms& terms,
+                                          const THitFields& hit) const {
+    const std::string raw = FetchExtract(indexes, hit);
+    return settings_.EXTRACT_CONTEXT != 0
+               ? PrepareExtractAround(raw, settings_.MAX_CONTENT_LENGTH, terms)
+               : PrepareExtract(raw, settings_.MAX_CONTENT_LENGTH);
 }
 
 void TSimpleFinder::ReleaseSearch() {
@@ -156,6 +223,10 @@ std::string TSimpleFinder::PageUrl(std::int64_t start) const {
     flag(SearchDir, "searchdir");
     flag(SearchFileName, "searchfilename");
     flag(SearchFileContent, "searchfilecontent");
+    for (const std::string& name : Finder ? Finder->OnlyIndexes : Catalogues) {
+        url += "&catalogue=" + PercentEncode(name);
+    }
+    if (Sort != THitSort::Relevance) url += "&sort=" + std::string(HitSortName(Sort));
     url += "&startitem=" + std::to_string(start);
     return url;
 }

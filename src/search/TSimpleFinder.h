@@ -11,11 +11,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "query/HitList.h"
 #include "query/SearchControl.h"
 #include "query/TIndexerFinder.h"
+#include "search/ExtractHighlight.h"
 #include "search/FillText.h"
+#include "search/HitFields.h"
+#include "search/HitOrder.h"
 #include "shell/GatewaySettings.h"
 
 class TSimpleFinder {
@@ -31,6 +36,9 @@ class TSimpleFinder {
     // or empty (reported to the problem log) or when Control was cancelled. Other
     // failures throw.
     TFillText BuildResultPage();
+    // The same search answered as JSON with at most `count` hits
+    // (search/SearchJson.h); empty when Control was cancelled.
+    std::string BuildResultJson(std::int64_t count);
     // Frees the engine and the hit list.
     void ReleaseSearch();
     // The link to the page of the same result that starts at hit `start`.
@@ -50,6 +58,12 @@ class TSimpleFinder {
     std::int32_t BoldContent = 0;
     std::chrono::steady_clock::time_point StartTime;
     std::int64_t StartItem = 0;
+    // Index directory names the search is limited to (empty: every one), and the
+    // order of the rows. Prepare keeps the names that are index directories and
+    // moves the others to UnknownCatalogues, which the page names in its notice.
+    std::vector<std::string> Catalogues;
+    std::vector<std::string> UnknownCatalogues;
+    THitSort Sort = THitSort::Relevance;
     TSearchControl Control;
     // Set by BuildResultPage: the query held too many words and was not searched;
     // the search was ended by Control's deadline.
@@ -57,6 +71,13 @@ class TSimpleFinder {
     bool Cut = false;
 
   private:
+    // The search as the request asks; `notice` gets what the page should say (a
+    // refusal, a cut, unknown catalogues). False when Control cancelled it.
+    bool search(std::string& notice);
+    std::string linkTarget(const THitFields& hit, std::string_view path, bool whole) const;
+    THighlightTerms highlightTerms() const;
+    std::string prepareExtract(const THitIndexes& indexes, const THighlightTerms& terms,
+                               const THitFields& hit) const;
     // The search with its automatic broadening, into Hits; none after a stop.
     void runSearch(const std::string& query);
     // The template filled with Hits; empty when the template is missing or empty.

@@ -49,7 +49,7 @@ class JsonWriter {
     JsonWriter& value(bool b) { return boolean(b); }
     JsonWriter& value(double d) { return number(d); }
     template <typename Integer>
-    JsonWriter& value(Integer n) {
+    requires std::is_integral_v<Integer> JsonWriter& value(Integer n) {
         if constexpr (std::is_signed_v<Integer>)
             return number(static_cast<std::int64_t>(n));
         else

@@ -125,6 +125,47 @@ async function checkCataloguePages(browser, port, programDir) {
   await phone.close();
 }
 
+// Choosing a catalogue and an order on the start page, at phone width in dark
+// mode: the rows come from that catalogue, largest first, and the next page keeps
+// both (the form shows them again). An unknown catalogue is said on the page.
+async function checkChoosingAndSorting(browser, port, word) {
+  const phone = await browser.newPage({ viewport: { width: 390, height: 844 } });
+  await phone.emulateMedia({ colorScheme: 'dark' });
+  const sizes = async () => (await phone.locator('ol.hits li.hit .meta span:nth-child(2)').allTextContents())
+    .map((text) => Number(text.replace(/[^0-9]/g, '')));
+  const nonIncreasing = (list) => list.every((size, i) => i === 0 || list[i - 1] >= size);
+
+  await phone.goto(`http://127.0.0.1:${port}/index.html`);
+  const choice = phone.locator('#discs input[name=catalogue][value="synth-0001"]');
+  await choice.waitFor();
+  await choice.check();
+  await phone.selectOption('#o', 'largest');
+  await phone.fill('#q', word);
+  await Promise.all([phone.waitForURL(/sort=largest/), phone.press('#q', 'Enter')]);
+  check(phone.url().includes('catalogue=synth-0001'), `the choice is sent: ${phone.url()}`);
+  check(await phone.inputValue('#o') === 'largest', 'the order is shown in the form');
+  check(await phone.locator('#discs input[value="synth-0001"]').isChecked(), 'the choice is ticked');
+  check(!(await phone.locator('#discs input[value="served"]').isChecked()), 'only the choice is ticked');
+  const first = await sizes();
+  check(first.length === displayCount && nonIncreasing(first), `largest first: ${first}`);
+  const wide = await phone.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
+  check(!wide, 'the sorted result page is wider than a phone');
+  await phone.screenshot({ path: path.join(artifacts, 'sorted-phone-dark.png'), fullPage: true });
+
+  await Promise.all([phone.waitForURL(/startitem=10/), phone.locator('a[rel=next]').first().click()]);
+  check(/sort=largest/.test(phone.url()) && /catalogue=synth-0001/.test(phone.url()),
+    `the next page keeps the order and the choice: ${phone.url()}`);
+  check(await firstRowNumber(phone) === String(displayCount + 1), 'the sorted next page starts after the first');
+  const second = await sizes();
+  check(second.length > 0 && first[first.length - 1] >= second[0], `still largest first: ${second}`);
+  check(await phone.inputValue('#o') === 'largest', 'the next page shows the order');
+
+  await phone.goto(`http://127.0.0.1:${port}/Result.html?querytext=${word}&catalogue=..%2Fnope`);
+  const notice = await phone.textContent('body');
+  check(notice.includes('Unknown catalogue ignored: ../nope'), 'an unknown catalogue is said');
+  await phone.close();
+}
+
 async function run() {
   for (const program of ['httpgate', 'catalogue']) {
     check(fs.existsSync(path.join(buildDir, program)), `${program} is not built in ${buildDir}`);
@@ -207,6 +248,7 @@ async function run() {
     check(shown.includes('The keeper logs every ship.'), `the served file shows: ${shown}`);
     await opened.screenshot({ path: path.join(artifacts, 'served-file.png') });
     check(gate.output().includes('File: Sending '), 'the served file is logged');
+    await checkChoosingAndSorting(browser, port, word);
     await checkCataloguePages(browser, port, programDir);
     console.log(`browser test passed: "${word}", screenshots in ${artifacts}`);
   } finally {

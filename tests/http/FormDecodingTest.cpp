@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,10 +80,17 @@ TEST(FormDecoding, FormIntegers) {
 }
 
 TEST(FormDecoding, SearchForms) {
+    // The fields of the search form proper (TSearchForm's first seven).
+    struct Fields {
+        std::string querytext;
+        std::string extension;
+        bool casesensitive, searchdir, searchfilename, searchfilecontent;
+        std::int32_t startitem;
+    };
     const struct {
         const char* query;
         bool isPost;
-        TSearchForm form;
+        Fields form;
     } cases[] = {
         // Naming none of the three "look in" fields looks in all three.
         {"/x?querytext=a%20b&casesensitive=checked&startitem=40",
@@ -129,6 +137,51 @@ TEST(FormDecoding, FieldsAfterTheTwentiethAreIgnored) {
     EXPECT_TRUE(ParseSearchForm(query + "&casesensitive=checked", false).casesensitive == false);
     query.erase(query.rfind('&'));
     EXPECT_TRUE(ParseSearchForm(query + "&casesensitive=checked", false).casesensitive);
+}
+
+TEST(FormDecoding, ChoiceFields) {
+    struct Case {
+        std::string query;
+        std::vector<std::string> catalogue;
+        THitSort sort;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {"querytext=a", {}, THitSort::Relevance, 0},
+        // Found by exact name, after a GET path's '?', past the twentieth field.
+        {"/Result.html?catalogue=cd1&querytext=a", {"cd1"}, THitSort::Relevance, 0},
+        {"querytext=a" + std::string(30, '&') + "&catalogue=late",
+         {"late"},
+         THitSort::Relevance,
+         0},
+        {"querytext=a&catalogue=x&catalogue=y&catalogue=x&catalogue=",
+         {"x", "y"},
+         THitSort::Relevance,
+         0},
+        {"mycatalogue=x&catalogue2=y&catalogue", {}, THitSort::Relevance, 0},
+        // Decoded, and kept as given: whether a name is a catalogue is decided later.
+        {"catalogue=..%2Fetc&catalogue=a%00b&catalogue=disc+1",
+         {"../etc", std::string("a\0b", 3), "disc 1"},
+         THitSort::Relevance,
+         0},
+        {"sort=newest&sort=Path", {}, THitSort::Path, 0},
+        {"sort=%6Eames", {}, THitSort::Names, 0},
+        {"sort=bogus", {}, THitSort::Relevance, 0},
+        {"count=50", {}, THitSort::Relevance, 50},
+        {"count=-5", {}, THitSort::Relevance, 0},
+        {"count=99999999999", {}, THitSort::Relevance, 0},
+        {"count=12x", {}, THitSort::Relevance, 0},
+    };
+    for (const auto& c : cases) {
+        const TSearchForm f = ParseSearchForm(c.query, false);
+        EXPECT_EQ(f.catalogue, c.catalogue) << c.query;
+        EXPECT_EQ(f.sort, c.sort) << c.query;
+        EXPECT_EQ(f.count, c.count) << c.query;
+    }
+    std::string many = "querytext=a";
+    for (std::size_t k = 0; k < kMaxChosenCatalogues + 10; ++k)
+        many += "&catalogue=c" + std::to_string(k);
+    EXPECT_EQ(ParseSearchForm(many, true).catalogue.size(), kMaxChosenCatalogues);
 }
 
 }  // namespace

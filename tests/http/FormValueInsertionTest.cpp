@@ -65,4 +65,34 @@ TEST(FormValueInsertion, LaterStepsNeverSearchEarlierInsertions) {
               "<input name=\"casesensitive\" checked >");
 }
 
+TEST(FormValueInsertion, ChosenSortOptionIsSelected) {
+    const std::string select =
+        "<select name=\"sort\"><option value=\"relevance\">R</option>"
+        "<option value=\"names\">N</option><option value=\"path\">P</option></select>";
+    struct Case {
+        std::string page;
+        THitSort sort;
+        std::string out;
+    };
+    const Case cases[] = {
+        {select, THitSort::Relevance, select},
+        {select, THitSort::Path,
+         "<select name=\"sort\"><option value=\"relevance\">R</option>"
+         "<option value=\"names\">N</option><option value=\"path\" selected>P</option></select>"},
+        // Only an option after the select counts; an order the page lacks selects none.
+        {"<a value=\"names\">" + select, THitSort::Names,
+         "<a value=\"names\"><select name=\"sort\"><option value=\"relevance\">R</option>"
+         "<option value=\"names\" selected>N</option><option value=\"path\">P</option></select>"},
+        {"value=\"names\"", THitSort::Names, "value=\"names\""},
+        {select, THitSort::Newest, select},
+    };
+    for (const auto& c : cases) {
+        TSearchForm form;
+        form.sort = c.sort;
+        std::string page = c.page;
+        InsertFormValues(page, form);
+        EXPECT_EQ(page, c.out) << c.page;
+    }
+}
+
 }  // namespace

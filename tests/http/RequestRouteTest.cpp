@@ -70,6 +70,14 @@ TEST(RequestRoute, Routes) {
         {"POST /x HTTP/1.1\r\nContent-Length: 13\r\n\r\n querytext=a\r\n", "", TRouteKind::Search,
          "querytext=a"},
         {"POST /x HTTP/1.1\r\n", "", TRouteKind::Search, "/x HTTP/1.1"},
+        // The JSON search: its own page under ROOT_URL, before the search rule.
+        {"GET /api/search?querytext=a&sort=names HTTP/1.1\r\n\r\n", "", TRouteKind::SearchApi,
+         "querytext=a&sort=names"},
+        {"GET /FIND/API/Search HTTP/1.1\r\n\r\n", "/find", TRouteKind::SearchApi, ""},
+        {"GET /api/search/x?querytext=a HTTP/1.1\r\n\r\n", "", TRouteKind::Search,
+         "/api/search/x?querytext=a"},
+        {"GET /api/search?querytext=a HTTP/1.1\r\n\r\n", "/find", TRouteKind::Search,
+         "/api/search?querytext=a"},
         // Everything else.
         {"HEAD / HTTP/1.1\r\n\r\n", "", TRouteKind::Wait, ""},
         {"OPTIONS * HTTP/1.1\r\n\r\n", "", TRouteKind::Wait, ""},
