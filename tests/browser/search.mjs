@@ -131,7 +131,7 @@ async function checkCataloguePages(browser, port, programDir) {
 async function checkChoosingAndSorting(browser, port, word) {
   const phone = await browser.newPage({ viewport: { width: 390, height: 844 } });
   await phone.emulateMedia({ colorScheme: 'dark' });
-  const sizes = async () => (await phone.locator('ol.hits li.hit .meta span:nth-child(2)').allTextContents())
+  const sizes = async () => (await phone.locator('ol.hits li.hit .meta > span:nth-child(2)').allTextContents())
     .map((text) => Number(text.replace(/[^0-9]/g, '')));
   const nonIncreasing = (list) => list.every((size, i) => i === 0 || list[i - 1] >= size);
 
