@@ -1,12 +1,9 @@
 #include "search/CatalogueDirectory.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <exception>
 
 #include "indexfiles/IndexFileNames.h"
+#include "query/IndexDirectories.h"
 #include "query/ProblemLog.h"
 
 namespace {
@@ -32,22 +29,7 @@ const std::string& TCatalogue::ShownName() const {
 }
 
 std::vector<std::string> ListCatalogueDirectories(const std::string& indexRoot) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(indexRoot.empty() ? "." : indexRoot.c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;  // hidden, "." and ".."
-        bool isDirectory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat st {};
-            isDirectory =
-                ::stat((indexRoot + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (isDirectory) names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return ListIndexDirectories(indexRoot);
 }
 
 std::vector<TCatalogue> ReadCatalogues(const std::string& indexRoot) {
