@@ -12,11 +12,11 @@ build:
 	@cmake -S . -B build -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DGATE_TESTS=OFF >/dev/null
 	@cmake --build build -j $(JOBS)
 
-# All tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# All tests under AddressSanitizer and UndefinedBehaviorSanitizer; warnings are errors.
 test:
 	@tools/install-deps.sh test
 	@cmake -S . -B build-test -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DGATE_SANITIZE=ON >/dev/null
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DGATE_SANITIZE=ON -DGATE_WERROR=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && LC_ALL=C ctest --output-on-failure -j $(JOBS)
 

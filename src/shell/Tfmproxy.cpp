@@ -97,7 +97,7 @@ void Tfmproxy::loadAndStart() {
             log_.ConsoleLog(*listText);
         }
     }
-    // After the specified lines, so those keep their order.
+    // After the start lines above, so those keep their order.
     for (const std::string& line : SettingsWarnings(settings_, programDirectory_)) {
         log_.ConsoleLog(line);
     }

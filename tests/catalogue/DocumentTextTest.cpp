@@ -108,9 +108,10 @@ TEST(DocumentText, Failures) {
 
     const std::string locked =
         MakeZip({{"content.xml", "<text:p>Secret words</text:p>"}}, "password");
-    if (!locked.empty())
+    if (!locked.empty()) {
         EXPECT_NE(failureOf(dir, "locked.odt", locked).find("encrypt"), std::string::npos)
             << failureOf(dir, "locked.odt", locked);
+    }
 
     // A member that expands far beyond what its text could need is refused.
     const std::string bomb = MakeZip({{"word/document.xml", std::string(3 << 20, ' ')}});

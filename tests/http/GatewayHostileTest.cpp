@@ -32,12 +32,6 @@ std::size_t entries(const char* directory) {
     return count;
 }
 
-// True when the server has closed `fd` (or answered) within the client's time-out.
-bool answeredOrClosed(int fd) {
-    pollfd ready{fd, POLLIN, 0};
-    return ::poll(&ready, 1, 20000) == 1;
-}
-
 class GatewayHostileTest : public ::testing::Test {
   protected:
     void SetUp() override {
