@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
-#include "indexfiles/IndexInfo.h"
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
+#include "indexfiles/IndexInfo.h"
 #include "indexfiles/TDoubleIndexer.h"
 #include "indexfiles/TSimpleIndexer.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"

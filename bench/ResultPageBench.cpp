@@ -17,13 +17,13 @@
 
 #include "catalogue/SyntheticCatalogue.h"
 #include "indexfiles/FileRead.h"
-#include "text/AsciiCase.h"
 #include "query/HitList.h"
 #include "query/SearchLevel.h"
 #include "query/TIndexerFinder.h"
 #include "search/ContentExtract.h"
 #include "search/ResultPage.h"
 #include "search/TSimpleFinder.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
-#include "indexfiles/IndexInfo.h"
 #include "indexfiles/DosDateTime.h"
+#include "indexfiles/IndexInfo.h"
 
 namespace {
 

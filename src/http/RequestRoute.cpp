@@ -38,12 +38,9 @@ bool isImagePath(std::string_view upperPath) {
 
 // Pages of our own by their path after ROOT_URL.
 constexpr std::pair<std::string_view, TRouteKind> kOwnPages[] = {
-    {"/CATALOGUES", TRouteKind::Catalogues},
-    {"/API/CATALOGUES", TRouteKind::CataloguesApi},
-    {"/BROWSE", TRouteKind::Browse},
-    {"/OPENSEARCH.XML", TRouteKind::OpenSearch},
-    {"/FILE", TRouteKind::ServedFile},
-    {"/API/SEARCH", TRouteKind::SearchApi},
+    {"/CATALOGUES", TRouteKind::Catalogues}, {"/API/CATALOGUES", TRouteKind::CataloguesApi},
+    {"/BROWSE", TRouteKind::Browse},         {"/OPENSEARCH.XML", TRouteKind::OpenSearch},
+    {"/FILE", TRouteKind::ServedFile},       {"/API/SEARCH", TRouteKind::SearchApi},
 };
 
 // Our own page named by a GET path, with its query; false for any other path.

@@ -7,10 +7,10 @@
 
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TContentIndexer.h"
-#include "text/AsciiCase.h"
 #include "search/PageNumbers.h"
 #include "search/PageText.h"
 #include "shell/ProgramPaths.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

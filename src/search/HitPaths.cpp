@@ -1,7 +1,7 @@
 #include "search/HitPaths.h"
 
-#include "text/AsciiCase.h"
 #include "search/PageText.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "text/AsciiCase.h"
 #include "query/LocaleFormat.h"
+#include "text/AsciiCase.h"
 
 namespace {
 

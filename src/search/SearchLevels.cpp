@@ -11,7 +11,8 @@ std::string ComposeEngineQuery(std::string_view queryText, std::string_view exte
         query += " [EXTENSION ";
         query += word;
         query += "] ";
-        rest = blank == std::string_view::npos ? std::string_view{} : Trim(rest.substr(blank), IsBlankOrControl);
+        rest = blank == std::string_view::npos ? std::string_view{}
+                                               : Trim(rest.substr(blank), IsBlankOrControl);
     }
     return query;
 }

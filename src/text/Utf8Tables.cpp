@@ -2,6 +2,7 @@
 
 #include "text/Utf8Tables.h"
 
+// clang-format off
 const TCaseFoldEntry kCaseFoldTable[] = {
     {0x00B5, 0x03BC},
     {0x00C0, 0x00E0},
@@ -1485,3 +1486,4 @@ const TAccentEntry kAccentTable[] = {
     {0x1FFC, "\xCE\xA9"},
 };
 const std::size_t kAccentTableSize = 774;
+// clang-format on

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../http/GatewayTestSupport.h"
+#include "../support/HeadlessGateway.h"
 #include "../support/Subprocess.h"
 #include "../support/TempDir.h"
 
@@ -95,22 +96,9 @@ class HttpGateCatalogues : public ::testing::Test {
     void start(const fs::path& program) {
         const std::string exe = (program / "httpgate").string();
         const std::string out = (dir_.Path() / "stdout.txt").string();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int fdIn = ::open("/dev/null", O_RDONLY);
-            ::dup2(fdIn, 0);
-            ::dup2(fdOut, 1);
-            ::chdir("/");
-            ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        pid_ = SpawnHeadlessGateway(exe, out);
         ASSERT_GT(pid_, 0);
-        for (int i = 0; i < 1000 && !contains(Output(), "Acceptor: Waiting for connections...");
-             ++i) {
-            std::this_thread::sleep_for(20ms);
-        }
-        ASSERT_TRUE(contains(Output(), "Acceptor: Waiting for connections...")) << Output();
+        ASSERT_TRUE(WaitForGatewayReady(out)) << Output();
     }
 
     virtual std::string MoreSettings() const { return {}; }

@@ -1,5 +1,9 @@
 // Choosing catalogues, sorting and the JSON search of a running gateway over two
 // scanned trees: the JSON hits are the rows of the page for the same request.
+// GCC 12 under the sanitizers reports std::regex's std::function members as maybe
+// uninitialized; they are not.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "../http/GatewayTestSupport.h"
+#include "../support/HeadlessGateway.h"
 #include "../support/Subprocess.h"
 #include "../support/TempDir.h"
 
@@ -119,22 +124,9 @@ class HttpGateSearchApi : public ::testing::Test {
     void start(const fs::path& program) {
         const std::string exe = (program / "httpgate").string();
         const std::string out = (dir_.Path() / "stdout.txt").string();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int fdIn = ::open("/dev/null", O_RDONLY);
-            ::dup2(fdIn, 0);
-            ::dup2(fdOut, 1);
-            ::chdir("/");
-            ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        pid_ = SpawnHeadlessGateway(exe, out);
         ASSERT_GT(pid_, 0);
-        for (int i = 0; i < 1000 && !contains(Output(), "Acceptor: Waiting for connections...");
-             ++i) {
-            std::this_thread::sleep_for(20ms);
-        }
-        ASSERT_TRUE(contains(Output(), "Acceptor: Waiting for connections...")) << Output();
+        ASSERT_TRUE(WaitForGatewayReady(out)) << Output();
     }
 
     std::string Output() const { return ReadFile(dir_.Path() / "stdout.txt"); }

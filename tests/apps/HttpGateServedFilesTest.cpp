@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../http/GatewayTestSupport.h"
+#include "../support/HeadlessGateway.h"
 #include "../support/Subprocess.h"
 #include "../support/TempDir.h"
 
@@ -98,22 +99,9 @@ class HttpGateServedFiles : public ::testing::Test {
     void start(const fs::path& program) {
         const std::string binary = (program / "httpgate").string();
         out_ = dir_.Path() / "stdout.txt";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fdOut = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int fdIn = ::open("/dev/null", O_RDONLY);
-            ::dup2(fdIn, 0);
-            ::dup2(fdOut, 1);
-            ::chdir("/");
-            ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        pid_ = SpawnHeadlessGateway(binary, out_.string());
         ASSERT_GT(pid_, 0);
-        for (int i = 0; i < 1000 && !contains(Output(), "Acceptor: Waiting for connections...");
-             ++i) {
-            std::this_thread::sleep_for(20ms);
-        }
-        ASSERT_TRUE(contains(Output(), "Acceptor: Waiting for connections...")) << Output();
+        ASSERT_TRUE(WaitForGatewayReady(out_)) << Output();
     }
 
     // File name -> the served link of its row.

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "../support/TempDir.h"
-#include "indexfiles/IndexInfo.h"
 #include "catalogue/Scan.h"
 #include "catalogue/ScanContentRank.h"
+#include "indexfiles/IndexInfo.h"
 #include "indexfiles/TContentIndexer.h"
 #include "query/HitList.h"
-#include "text/PipeList.h"
 #include "query/TIndexerFinder.h"
+#include "text/PipeList.h"
 
 namespace fs = std::filesystem;
 

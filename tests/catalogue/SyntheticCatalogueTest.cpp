@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
-#include "indexfiles/IndexInfo.h"
 #include "catalogue/SyntheticCatalogue.h"
 #include "indexfiles/DocumentText.h"
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
+#include "indexfiles/IndexInfo.h"
 #include "indexfiles/TContentIndexer.h"
 #include "indexfiles/TDoubleIndexer.h"
 #include "indexfiles/TSimpleIndexer.h"

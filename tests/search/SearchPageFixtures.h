@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "catalogue/CatalogueWriter.h"
-#include "indexfiles/IndexInfo.h"
 #include "indexfiles/DosDateTime.h"
+#include "indexfiles/IndexInfo.h"
 #include "query/CandidateList.h"
 #include "shell/GatewaySettings.h"
 
