@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/XmlText.h"
+#include "text/Utf8Case.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ class TRtfReader {
         if (byte < 0x80) {
             out_ += static_cast<char>(byte);
         } else if (byte < 0xA0) {
-            AppendUtf8(kCp1252High[byte - 0x80], out_);
+            AppendUtf8(out_, kCp1252High[byte - 0x80]);
         } else {
-            AppendUtf8(byte, out_);
+            AppendUtf8(out_, byte);
         }
     }
 
@@ -89,7 +90,7 @@ class TRtfReader {
     }
 
     void flushSurrogate() {
-        if (highSurrogate_ != 0) AppendUtf8(0xFFFD, out_);
+        if (highSurrogate_ != 0) AppendUtf8(out_, 0xFFFD);
         highSurrogate_ = 0;
     }
 
@@ -103,12 +104,12 @@ class TRtfReader {
             return;
         }
         if (code >= 0xDC00 && code <= 0xDFFF && highSurrogate_ != 0) {
-            AppendUtf8(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00), out_);
+            AppendUtf8(out_, 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00));
             highSurrogate_ = 0;
             return;
         }
         flushSurrogate();
-        AppendUtf8(code, out_);
+        AppendUtf8(out_, code);
     }
 
     void step() {

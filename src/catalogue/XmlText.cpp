@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "text/AsciiCase.h"
+#include "text/Utf8Case.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ std::size_t decodeEntity(std::string_view text, std::string& out) {
         }
         // Control characters and no-break spaces separate words like a blank.
         const bool blank = (code < 0x20 && code != '\t' && code != '\n') || code == 0xA0;
-        AppendUtf8(blank ? U' ' : char32_t(code), out);
+        AppendUtf8(out, blank ? U' ' : char32_t(code));
         return end + 1;
     }
     static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
@@ -77,25 +78,6 @@ std::size_t decodeEntity(std::string_view text, std::string& out) {
 }
 
 }  // namespace
-
-void AppendUtf8(char32_t code, std::string& out) {
-    if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = 0xFFFD;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 void AppendXmlText(std::string_view xml, std::string& out, std::size_t maxBytes) {
     std::size_t i = 0;

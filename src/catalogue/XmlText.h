@@ -13,6 +13,3 @@
 
 // Appends the text of `xml` to `out` until `out` holds `maxBytes` bytes.
 void AppendXmlText(std::string_view xml, std::string& out, std::size_t maxBytes);
-
-// Appends the UTF-8 encoding of `code` (U+FFFD for a surrogate or beyond U+10FFFF).
-void AppendUtf8(char32_t code, std::string& out);

@@ -7,6 +7,7 @@
 #include "search/HitPaths.h"
 #include "search/PageNumbers.h"
 #include "search/PageText.h"
+#include "search/TemplateBlocks.h"
 
 namespace {
 
@@ -32,26 +33,6 @@ std::int64_t saturatingSub(std::int64_t a, std::int64_t b) {
     if (!__builtin_sub_overflow(a, b, &difference)) return difference;
     return b > 0 ? std::numeric_limits<std::int64_t>::min()
                  : std::numeric_limits<std::int64_t>::max();
-}
-
-// Deletes every block from a begin word to the first end word after it. A begin
-// word with no end word after it loses only itself. Repeated while deleting has
-// joined text into a new begin word, so no begin word is left.
-void removeBlocks(TFillText& page, std::string_view begin, std::string_view end) {
-    for (;;) {
-        std::size_t at = page.Find(begin);
-        if (at == std::string::npos) return;
-        TFillText out;
-        std::size_t from = 0;
-        while (at != std::string::npos) {
-            out.Append(page.Slice(from, at - from));
-            const std::size_t close = page.Find(end, at + begin.size());
-            from = close == std::string::npos ? at + begin.size() : close + end.size();
-            at = page.Find(begin, from);
-        }
-        out.Append(page.Slice(from, std::string::npos));
-        page = std::move(out);
-    }
 }
 
 // A page block shown: its markers go, its link is filled.
@@ -163,12 +144,12 @@ TResultPage FillResultPage(std::string templateText, const THitList& hits,
     if (s > 0) {
         showBlock(page, kBeginPrev, kEndPrev, "URL_PREV", url(saturatingSub(s, d)));
     } else {
-        removeBlocks(page, kBeginPrev, kEndPrev);
+        DropBlocks(page, kBeginPrev, kEndPrev);
     }
     if (saturatingAdd(s, d) < n) {
         showBlock(page, kBeginNext, kEndNext, "URL_NEXT", url(saturatingAdd(s, d)));
     } else {
-        removeBlocks(page, kBeginNext, kEndNext);
+        DropBlocks(page, kBeginNext, kEndNext);
     }
 
     std::string total = std::to_string(n);

@@ -57,6 +57,7 @@ TUtf8Char DecodeUtf8(std::string_view text, std::size_t at) {
 }
 
 void AppendUtf8(std::string& out, char32_t code) {
+    if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = 0xFFFD;
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {

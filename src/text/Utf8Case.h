@@ -20,6 +20,7 @@ struct TUtf8Char {
 // U+10FFFF. An ASCII byte is a character of length 1.
 TUtf8Char DecodeUtf8(std::string_view text, std::size_t at);
 
+// Appends the UTF-8 encoding of `code` (U+FFFD for a surrogate or beyond U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code);
 
 // The longest prefix of `text` of at most `limit` bytes that does not end inside
