@@ -113,9 +113,7 @@ void BM_WholePage(benchmark::State& state) {
         finder.QueryText = c.word;
         finder.MaxListed = kMaxListed;
         finder.BoldContent = 1;
-        finder.Prepare();
         const std::string page = finder.BuildResultPage().Text();
-        finder.ReleaseSearch();
         if (page.empty()) state.SkipWithError("no page (template missing?)");
         bytes = page.size();
     }
@@ -145,15 +143,15 @@ void BM_SearchAndFill(benchmark::State& state) {
     for (auto _ : state) {
         const double cpuStart = threadCpuMs();
         const Clock::time_point start = Clock::now();
-        TIndexerFinder finder;
-        finder.SetIndexRoot(indexRoot, 3);
-        finder.HitLimit = kMaxListed;
-        finder.CaseSensitive = false;
+        TSearchOptions options;
+        options.indexRoot = indexRoot;
+        options.hitLimit = kMaxListed;
+        options.caseSensitive = false;
         const TSearchLevel level = SearchLevelModes(c.settings.SEARCH_LEVEL);
-        finder.PrefixMatch = level.prefixMatch;
-        finder.TotalSearch = level.totalSearch;
-        THitList hits;
-        finder.Search(c.word, hits);
+        options.prefixMatch = level.prefixMatch;
+        options.totalSearch = level.totalSearch;
+        const TSearchResult found = TIndexerFinder(options).Search(c.word);
+        const THitList& hits = found.hits;
         const Clock::time_point searched = Clock::now();
         const double cpuSearched = threadCpuMs();
 
@@ -161,16 +159,16 @@ void BM_SearchAndFill(benchmark::State& state) {
         input.queryText = c.word;
         input.displayCount = kDisplayCount;
         input.maxListed = kMaxListed;
-        input.candidateTotal = finder.CandidateTotal;
+        input.candidateTotal = found.candidateTotal;
         input.startTime = start;
         input.useBlank = true;
         input.pageUrl = [](std::int64_t s) { return "Result.html?startitem=" + std::to_string(s); };
         Clock::duration inExtracts{};
-        input.extract = [&](const THitFields& hit) {
+        THitExtracts extracts(*found.indexes);
+        input.extract = [&](const TSearchHit& hit) {
             const Clock::time_point from = Clock::now();
             std::string extract = HighlightWords(
-                PrepareExtract(FetchExtract(indexRoot, hit), c.settings.MAX_CONTENT_LENGTH),
-                c.word);
+                PrepareExtract(extracts.Fetch(hit), c.settings.MAX_CONTENT_LENGTH), c.word);
             inExtracts += Clock::now() - from;
             return extract;
         };

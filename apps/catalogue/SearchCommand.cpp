@@ -106,26 +106,25 @@ int RunSearchCommand(std::span<const std::string_view> args) {
     // without a word.
     SetProblemSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     const auto start = std::chrono::steady_clock::now();
-    TIndexerFinder finder;
-    finder.SetIndexRoot(*root, 3);
-    finder.HitLimit = limit;
-    finder.CaseSensitive = caseSensitive;
+    TSearchOptions options;
+    options.indexRoot = *root;
+    options.hitLimit = limit;
+    options.caseSensitive = caseSensitive;
     const TSearchLevel modes = SearchLevelModes(level);
-    finder.PrefixMatch = modes.prefixMatch;
-    finder.TotalSearch = modes.totalSearch;
-    finder.FindFileNames = kinds.fileNames;
-    finder.FindContent = kinds.content;
-    finder.FindDirectories = kinds.directories;
-    THitList hits;
-    finder.Search(query, hits);
+    options.prefixMatch = modes.prefixMatch;
+    options.totalSearch = modes.totalSearch;
+    options.kinds = kinds;
+    const TSearchResult result = TIndexerFinder(std::move(options)).Search(query);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    for (const std::string& line : hits.Lines()) {
+    const THitList& hits = result.hits;
+    for (std::size_t i = 0; i < hits.Count(); ++i) {
+        const std::string line = HitLineText(hits[i]);
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     }
-    std::printf("%zu hits, %" PRId64 " candidates, %.6f s\n", hits.Count(), finder.CandidateTotal,
+    std::printf("%zu hits, %" PRId64 " candidates, %.6f s\n", hits.Count(), result.candidateTotal,
                 seconds);
     return kExitOk;
 }

@@ -34,7 +34,7 @@
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/IndexInfo.h"
 #include "query/CandidateList.h"
-#include "query/HitLine.h"
+#include "query/SearchHit.h"
 
 namespace {
 

@@ -21,10 +21,9 @@
 using TResultPageBuilder = std::function<TFillText(
     const TSearchForm& form, const TGatewaySettings& settings, const TSearchControl& control)>;
 
-// The production builder: one TSimpleFinder per call, prepared, asked for the
-// page and always released. Without a deadline in `control`, the search gets
-// SEARCH_TIME_LIMIT seconds from now (none when 0). A search cancelled by
-// `control` gives an empty page: nobody is waiting for it.
+// The production builder: one TSimpleFinder per call, asked for the page. Without a deadline in
+// `control`, the search gets SEARCH_TIME_LIMIT seconds from now (none when 0). A search cancelled
+// by `control` gives an empty page: nobody is waiting for it.
 TFillText BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings,
                                 const TSearchControl& control);
 

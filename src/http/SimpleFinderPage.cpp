@@ -30,27 +30,13 @@ void configureFinder(TSimpleFinder& finder, const TSearchForm& form,
     }
 }
 
-// Prepares `finder`, asks it for its answer and always releases it.
-template <typename Answer>
-auto answerWith(TSimpleFinder& finder, Answer answer) {
-    try {
-        finder.Prepare();
-        auto result = answer();
-        finder.ReleaseSearch();
-        return result;
-    } catch (...) {
-        finder.ReleaseSearch();
-        throw;
-    }
-}
-
 }  // namespace
 
 TFillText BuildSimpleFinderPage(const TSearchForm& form, const TGatewaySettings& settings,
                                 const TSearchControl& control) {
     TSimpleFinder finder(settings);
     configureFinder(finder, form, settings, control);
-    return answerWith(finder, [&] { return finder.BuildResultPage(); });
+    return finder.BuildResultPage();
 }
 
 std::string BuildSimpleFinderJson(const TSearchForm& form, const TGatewaySettings& settings,
@@ -65,8 +51,7 @@ std::string BuildSimpleFinderJson(const TSearchForm& form, const TGatewaySetting
     }
     TSimpleFinder finder(settings);
     configureFinder(finder, form, settings, control);
-    return answerWith(finder,
-                      [&] { return finder.BuildResultJson(SearchApiRows(form, settings)); });
+    return finder.BuildResultJson(SearchApiRows(form, settings));
 }
 
 std::int64_t SearchApiRows(const TSearchForm& form, const TGatewaySettings& settings) {

@@ -15,6 +15,8 @@ void TContentIndexer::Open(const std::string& fileName) {
 void TContentIndexer::Open(TIndexFileRef file) {
     fileName_ = file.ShownName();
     blockTable_.Clear();
+    data_.clear();
+    loadedStart_ = -1;
     open_ = file.Open();
     if (!open_.Exists()) return;
     blockTable_.Load(file);
@@ -31,7 +33,9 @@ void TContentIndexer::LoadBlock(std::int32_t recordNumber) {
             break;
         }
     }
+    if (start > 0 && start == loadedStart_) return;  // the block held already
     data_.clear();
+    loadedStart_ = -1;
     if (start <= 0 || end <= 0 || !open_.Exists()) return;
     // A block past the reach of 32-bit offsets cannot be read.
     if (start + kContentSliceShift > std::numeric_limits<std::int32_t>::max()) return;
@@ -44,6 +48,7 @@ void TContentIndexer::LoadBlock(std::int32_t recordNumber) {
         header && block.size() > kBlockHeaderSize && header->expandedSize > kMaxContentBlockBytes)
         throw EContentBlockTooLarge(header->expandedSize);
     data_ = ExpandString(block);
+    loadedStart_ = start;
 }
 
 std::string TContentIndexer::GetContent(std::int32_t recordNumber) {

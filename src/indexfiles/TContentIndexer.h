@@ -1,6 +1,7 @@
 #pragma once
-// Reader of IDX_CON.IDX (layout in ContentFile.h): the extract of one record. Made
-// for one fetch: it reads the block table when opened and one block per lookup.
+// Reader of IDX_CON.IDX (layout in ContentFile.h): the extract of one record. It
+// reads the block table when opened and a block when a lookup needs another one
+// than it holds.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,8 @@ class TContentIndexer {
     // The same for a file given by reference (an index snapshot's IDX_CON.IDX).
     void Open(TIndexFileRef file);
 
-    // Data() := the expanded block holding `recordNumber`, or empty. Throws
+    // Data() := the expanded block holding `recordNumber` (kept when it is the one
+    // held), or empty. Throws
     // EInOutError, the expansion errors of compress/CompressErrors.h, and
     // EContentBlockTooLarge for a block claiming more than kMaxContentBlockBytes.
     void LoadBlock(std::int32_t recordNumber);
@@ -37,4 +39,5 @@ class TContentIndexer {
     TIndexFileOpen open_;
     TBlockTable blockTable_;
     std::string data_;
+    std::int64_t loadedStart_ = -1;  // offset of the block in data_
 };

@@ -1,44 +1,54 @@
 #pragma once
-// The hit list of one search: TSearchHit lines kept sorted by ASCII
-// case-insensitive byte order, never two lines equal ignoring case.
+// The hit list of one search: typed hits (query/SearchHit.h) kept in the order of
+// their hit lines, never two that compare equal; and the index directories they
+// come from, which live as long as the list.
 //
-// Lines live in a balanced tree, so adding stays O(log n) however large the hit
-// limit; positional access builds an index of the sorted lines on first use
-// after a change.
+// Hits live in a balanced tree, so adding stays O(log n) however large the hit
+// limit; positional access builds an index of the sorted hits on first use after
+// a change.
 
 #include <cstddef>
+#include <deque>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
-// Negative, 0 or positive as `a` sorts before, equal to or after `b`, comparing
-// bytes with the ASCII letters folded to lower case.
-int CompareHitLines(std::string_view a, std::string_view b);
+#include "query/SearchHit.h"
 
 class THitList {
   public:
-    // Inserts `line` at its sorted place; false (and nothing changes) when a line
-    // equal to it ignoring case is already there.
-    bool Add(std::string line);
-    // Removes the line that sorts last; nothing when the list is empty.
+    THitList() = default;
+    THitList(THitList&&) = default;
+    THitList& operator=(THitList&&) = default;
+    THitList(const THitList&) = delete;  // hits point into sources_
+    THitList& operator=(const THitList&) = delete;
+
+    // Keeps `source` for the hits that name it; the address stays valid until Clear.
+    const THitSource* AddSource(THitSource source);
+
+    // Inserts `hit` at its sorted place; false (and nothing changes) when a hit
+    // equal to it is already there.
+    bool Add(TSearchHit hit);
+    // Removes the hit that sorts last; nothing when the list is empty.
     void DeleteLast();
+    // Removes every hit and source.
     void Clear();
 
-    std::size_t Count() const { return lines_.size(); }
-    bool Empty() const { return lines_.empty(); }
-    // Line i (from 0) in sorted order; i < Count().
-    const std::string& operator[](std::size_t i) const;
-    // A copy of every line, in sorted order.
+    std::size_t Count() const { return hits_.size(); }
+    bool Empty() const { return hits_.empty(); }
+    // Hit i (from 0) in sorted order; i < Count().
+    const TSearchHit& operator[](std::size_t i) const;
+    // The hit line of every hit, in sorted order.
     std::vector<std::string> Lines() const;
 
   private:
     struct TLess {
-        bool operator()(const std::string& a, const std::string& b) const {
-            return CompareHitLines(a, b) < 0;
+        bool operator()(const TSearchHit& a, const TSearchHit& b) const {
+            return CompareHits(a, b) < 0;
         }
     };
-    std::set<std::string, TLess> lines_;
-    mutable std::vector<const std::string*> index_;
+    std::set<TSearchHit, TLess> hits_;
+    std::deque<THitSource> sources_;
+    mutable std::vector<const TSearchHit*> index_;
     mutable bool indexValid_ = true;
 };

@@ -14,10 +14,8 @@
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "query/EmailAddress.h"
-#include "query/HitLine.h"
 #include "query/IndexDirectories.h"
 #include "query/LocaleFormat.h"
-#include "query/PreparedQuery.h"
 #include "query/ProblemLog.h"
 #include "query/QueryWords.h"
 #include "text/Number6.h"
@@ -54,16 +52,6 @@ std::string_view lookupForm(std::string_view word, std::int32_t maxWordLen) {
     return cut.size() >= kShortestCut ? cut : word;
 }
 
-void appendRankKey(std::string& line, unsigned rank) {
-    char key[6];
-    key[5] = '\0';
-    for (int i = 4; i >= 0; --i) {
-        key[i] = static_cast<char>('0' + rank % 10);
-        rank /= 10;
-    }
-    line.append(key, 5);
-}
-
 // Opens of one index directory before a search takes what it found: a directory
 // found incomplete that its path no longer names was swapped out by a rescan and
 // is being removed, so the one now under the path is taken instead.
@@ -98,36 +86,43 @@ void reportUnreadable(const std::string& dir, const std::exception& e) {
 
 }  // namespace
 
-void TIndexerFinder::SetIndexRoot(const std::string& root, int keyWidth) {
-    IndexRoot = root;
-    KeyWidth = keyWidth;
-}
+TIndexerFinder::TIndexerFinder(TSearchOptions options)
+    : options_(std::move(options)),
+      shortDateFormat_(ShortDateFormat()),
+      longTimeFormat_(LongTimeFormat()) {}
 
 void TIndexerFinder::OpenIndex(const std::string& dir, int keyWidth) {
-    KeyWidth = keyWidth;
+    keyWidth_ = keyWidth;
+    source_ = nullptr;
+    const std::size_t end = dir.find_last_not_of('/');
+    const std::size_t start = end == std::string::npos ? 0 : dir.rfind('/', end);
+    indexDirName_ = end == std::string::npos
+                        ? std::string()
+                        : dir.substr(start == std::string::npos ? 0 : start + 1,
+                                     end - (start == std::string::npos ? 0 : start + 1) + 1);
     snapshot_ = openSnapshot(dir);
-    KeywordReader.Open(TIndexFileRef(snapshot_, kKeywordListFileName), keyWidth);
-    DocumentReader.Open(TIndexFileRef(snapshot_, kDocumentListFileName), keyWidth);
-    FanReader.Open(TIndexFileRef(snapshot_, kFanIndexFileName), kFanReaderWidth);
+    keywordReader_.Open(TIndexFileRef(snapshot_, kKeywordListFileName), keyWidth);
+    documentReader_.Open(TIndexFileRef(snapshot_, kDocumentListFileName), keyWidth);
+    fanReader_.Open(TIndexFileRef(snapshot_, kFanIndexFileName), kFanReaderWidth);
     const TIndexFileOpen info = snapshot_->Open(kIndexInfoFileName);
     if (info.file) {
-        ReadIndexInfo(info.file->Descriptor(), info.file->Name(), IndexInfo);
+        ReadIndexInfo(info.file->Descriptor(), info.file->Name(), indexInfo_);
     } else if (info.error == ENOENT || info.error == ENOTDIR) {
-        IndexInfo = TIndexInfo{};
+        indexInfo_ = TIndexInfo{};
     } else {
         throw EInOutError(info.error, snapshot_->Path() + kIndexInfoFileName);
     }
 }
 
 void TIndexerFinder::closeIndex() {
-    KeywordReader.Open(TIndexFileRef(), KeyWidth);
-    DocumentReader.Open(TIndexFileRef(), KeyWidth);
-    FanReader.Open(TIndexFileRef(), kFanReaderWidth);
+    keywordReader_.Open(TIndexFileRef(), keyWidth_);
+    documentReader_.Open(TIndexFileRef(), keyWidth_);
+    fanReader_.Open(TIndexFileRef(), kFanReaderWidth);
     snapshot_.reset();
 }
 
 void TIndexerFinder::ResetReaders() {
-    KeywordReader.LoadLetterTable();
+    keywordReader_.LoadLetterTable();
     // Loading these two tables never fails, so it waits until a word has found a
     // keyword: most indexes of a rare word's search never need them.
     listTablesLoaded_ = false;
@@ -135,87 +130,86 @@ void TIndexerFinder::ResetReaders() {
 
 void TIndexerFinder::loadListTables() {
     if (listTablesLoaded_) return;
-    DocumentReader.LoadBlockTable();
-    FanReader.LoadBlockTable();
+    documentReader_.LoadBlockTable();
+    fanReader_.LoadBlockTable();
     listTablesLoaded_ = true;
 }
 
 bool TIndexerFinder::stopNow(bool indexDone) {
-    if (Stopped) return true;
+    if (stopped_) return true;
     if (++stepsSinceCheck_ < kStepsPerStopCheck && !indexDone) return false;
     stepsSinceCheck_ = 0;
-    Stopped = Control.ShouldStop();
-    return Stopped;
+    stopped_ = options_.control.ShouldStop();
+    return stopped_;
 }
 
-void TIndexerFinder::Search(const std::string& query, THitList& hits) {
-    Stopped = false;
+TSearchResult TIndexerFinder::Search(std::string_view query) {
+    stopped_ = false;
     stepsSinceCheck_ = 0;
-    HitCount = 0;
-    CandidateTotal = 0;
-    IndexNumber = 0;
-    QueryHasEmail = ContainsEmailAddress(query);
-    shortDateFormat_ = ShortDateFormat();
-    longTimeFormat_ = LongTimeFormat();
-    hitIndexes_ = std::make_shared<THitIndexes>();
+    hitCount_ = 0;
+    candidateTotal_ = 0;
+    indexNumber_ = 0;
+    TSearchResult result;
+    auto indexes = std::make_shared<THitIndexes>();
+    const TPreparedQuery prepared = PrepareQuery(query, ContainsEmailAddress(query));
+    const std::vector<std::string>& only = options_.onlyIndexes;
 
-    for (const std::string& name : ListIndexDirectories(IndexRoot)) {
-        if (!OnlyIndexes.empty() &&
-            std::find(OnlyIndexes.begin(), OnlyIndexes.end(), name) == OnlyIndexes.end()) {
-            ++IndexNumber;  // numbers stay those of a search over every index
+    for (const std::string& name : ListIndexDirectories(options_.indexRoot)) {
+        if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) {
+            ++indexNumber_;  // numbers stay those of a search over every index
             continue;
         }
-        const std::string dir = IndexRoot + name + "/";
+        const std::string dir = options_.indexRoot + name + "/";
         try {
             OpenIndex(dir, 3);
-            IndexDirName = name;
-            IndexName = IndexInfo.IndexName;
             ResetReaders();
         } catch (const std::exception& e) {
             if (!isGone(dir)) reportUnreadable(dir, e);
             closeIndex();
             continue;  // not counted as an index
         }
-        const std::int64_t hitsBefore = HitCount;
+        const std::int64_t hitsBefore = hitCount_;
         try {
-            SearchIndex(query, hits);
+            SearchIndex(prepared, result.hits);
         } catch (const std::exception& e) {
             // A damaged index ends its own search; its hits so far stay.
             reportUnreadable(dir, e);
         }
-        if (HitCount > hitsBefore) {
+        if (hitCount_ > hitsBefore) {
             snapshot_->CloseFiles();
-            hitIndexes_->Add(HitFieldText(name), snapshot_);
+            indexes->Add(HitFieldText(name), snapshot_);
         }
         closeIndex();
-        if (HitCount > HitLimit || stopNow(true)) break;
-        ++IndexNumber;
+        if (hitCount_ > options_.hitLimit || stopNow(true)) break;
+        ++indexNumber_;
     }
 
-    const std::size_t limit = HitLimit < 0 ? 0 : static_cast<std::size_t>(HitLimit);
-    while (hits.Count() > limit) hits.DeleteLast();
+    const std::size_t limit =
+        options_.hitLimit < 0 ? 0 : static_cast<std::size_t>(options_.hitLimit);
+    while (result.hits.Count() > limit) result.hits.DeleteLast();
+    result.candidateTotal = candidateTotal_;
+    result.stopped = stopped_;
+    result.indexes = std::move(indexes);
+    return result;
 }
 
-TCandidateList TIndexerFinder::FilterByKind(std::string_view list) const {
-    return ::FilterByKind(list, TCandidateKinds{FindFileNames, FindContent, FindDirectories});
-}
-
-TCandidateList TIndexerFinder::LookupWord(const std::string& typed) {
-    const std::string_view cut = lookupForm(typed, IndexInfo.MaxWordLen);
+TCandidateList TIndexerFinder::lookupWord(const std::string& typed) {
+    const std::string_view cut = lookupForm(typed, indexInfo_.MaxWordLen);
     const std::string word(cut);
-    if (TotalSearch) return LookupWordTotal(word);
-    const bool prefix = PrefixMatch || cut.size() < typed.size();
-    if (!CaseSensitive && HasCaseVariants(word))
+    if (options_.totalSearch) return lookupWordTotal(word);
+    const bool prefix = options_.prefixMatch || cut.size() < typed.size();
+    if (!options_.caseSensitive && HasCaseVariants(word))
         return collectCandidates(foldedKeywordNumbers(word, prefix));
     std::vector<std::int32_t> numbers;
     int position = 1;
-    std::int32_t number = KeywordReader.FindKeyword(position, word, CaseSensitive, prefix);
+    std::int32_t number =
+        keywordReader_.FindKeyword(position, word, options_.caseSensitive, prefix);
     if (number == -1) return {};
     numbers.push_back(number);
-    if (!CaseSensitive || prefix) {
+    if (!options_.caseSensitive || prefix) {
         for (;;) {
             position = std::abs(position) + 1;
-            number = KeywordReader.FindKeyword(position, word, CaseSensitive, prefix);
+            number = keywordReader_.FindKeyword(position, word, options_.caseSensitive, prefix);
             if (number == -1 || stopNow()) break;
             numbers.push_back(number);
         }
@@ -223,15 +217,15 @@ TCandidateList TIndexerFinder::LookupWord(const std::string& typed) {
     return collectCandidates(numbers);
 }
 
-TCandidateList TIndexerFinder::LookupWordTotal(const std::string& word) {
-    if (!CaseSensitive && HasCaseVariants(word))
+TCandidateList TIndexerFinder::lookupWordTotal(const std::string& word) {
+    if (!options_.caseSensitive && HasCaseVariants(word))
         return collectCandidates(foldedKeywordNumbersTotal(word));
     std::vector<std::int32_t> numbers;
     int position = 1;
     int letter = '0';
     for (;;) {
         const std::int32_t number =
-            KeywordReader.FindKeywordContaining(position, word, CaseSensitive, letter);
+            keywordReader_.FindKeywordContaining(position, word, options_.caseSensitive, letter);
         if (number == -1 || stopNow()) break;
         numbers.push_back(number);
         position = std::abs(position) + 1;
@@ -252,7 +246,7 @@ std::vector<std::int32_t> TIndexerFinder::foldedKeywordNumbers(std::string_view 
     // with different bytes has its keywords in several blocks.
     const TUtf8Char first = DecodeUtf8(word, 0);
     if (first.length <= 1) {
-        KeywordReader.VisitLetterBlock(static_cast<unsigned char>(word[0]), false, visit);
+        keywordReader_.VisitLetterBlock(static_cast<unsigned char>(word[0]), false, visit);
         return numbers;
     }
     std::string leads;
@@ -262,8 +256,8 @@ std::vector<std::int32_t> TIndexerFinder::foldedKeywordNumbers(std::string_view 
         if (leads.find(encoded[0]) == std::string::npos) leads += encoded[0];
     }
     for (const char lead : leads) {
-        if (Stopped) break;
-        KeywordReader.VisitLetterBlock(static_cast<unsigned char>(lead), true, visit);
+        if (stopped_) break;
+        keywordReader_.VisitLetterBlock(static_cast<unsigned char>(lead), true, visit);
     }
     return numbers;
 }
@@ -278,8 +272,8 @@ std::vector<std::int32_t> TIndexerFinder::foldedKeywordNumbersTotal(std::string_
         return !stopNow();
     };
     // As the substring lookup: keywords from the digit 0 on.
-    for (int letter = '0'; letter <= 255 && !Stopped; ++letter)
-        KeywordReader.VisitLetterBlock(static_cast<unsigned char>(letter), true, visit);
+    for (int letter = '0'; letter <= 255 && !stopped_; ++letter)
+        keywordReader_.VisitLetterBlock(static_cast<unsigned char>(letter), true, visit);
     return numbers;
 }
 
@@ -289,26 +283,25 @@ TCandidateList TIndexerFinder::collectCandidates(const std::vector<std::int32_t>
     loadListTables();
     for (const std::int32_t number : numbers) {
         if (stopNow()) break;
-        result += FanReader.GetOccurrences(number);
+        result += fanReader_.GetOccurrences(number);
         if (result.size() > CandidateLimit) break;
     }
-    return FilterByKind(result);
+    return FilterByKind(result, options_.kinds);
 }
 
-void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
-    if (HitCount > HitLimit) return;
+void TIndexerFinder::SearchIndex(const TPreparedQuery& prepared, THitList& hits) {
+    if (hitCount_ > options_.hitLimit) return;
 
-    const TPreparedQuery prepared = PrepareQuery(query, QueryHasEmail);
     std::string_view rest = prepared.words;
-    const bool normalizeEach = !CaseSensitive || PrefixMatch;
+    const bool normalizeEach = !options_.caseSensitive || options_.prefixMatch;
 
     int lookedUp = 0;
     TCandidateList result;
     TQueryWord next = NextQueryWord(rest);
     if (next.word.size() >= 2) {
         ++lookedUp;
-        result = LookupWord(next.word);
-        if (Stopped) return;
+        result = lookupWord(next.word);
+        if (stopped_) return;
     }
     if (normalizeEach) NormalizeCandidates(result, random_);
 
@@ -318,8 +311,8 @@ void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
         if (next.word.size() >= 2) {
             if (stopNow()) return;
             ++lookedUp;
-            TCandidateList list = LookupWord(next.word);
-            if (Stopped) return;
+            TCandidateList list = lookupWord(next.word);
+            if (stopped_) return;
             if (normalizeEach) NormalizeCandidates(list, random_);
             switch (next.op) {
                 case qoAnd:
@@ -340,15 +333,15 @@ void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
     if (lookedUp > 1) NormalizeCandidates(result, random_);
     if (result.empty()) return;
     const std::size_t count = CandidateCount(result);
-    CandidateTotal += static_cast<std::int64_t>(count);
+    candidateTotal_ += static_cast<std::int64_t>(count);
 
     loadListTables();
     const TQueryConditions& conditions = prepared.conditions;
-    std::string line;
+    const TCandidateKinds& kinds = options_.kinds;
     for (std::size_t i = 0; i < count; ++i) {
         if (stopNow()) return;
         const std::uint32_t document = CandidateDocument(result, i);
-        const std::string record = DocumentReader.GetDocument(static_cast<std::int32_t>(document));
+        const std::string record = documentReader_.GetDocument(static_cast<std::int32_t>(document));
         if (record.size() < kShortestRecord) continue;
 
         const std::size_t length = record.size();
@@ -363,36 +356,44 @@ void TIndexerFinder::SearchIndex(const std::string& query, THitList& hits) {
             throw EInvalidDocumentDate("invalid date in the record of document " +
                                        std::to_string(document));
         }
-        const TDosDateTime dos = UnpackDosDateTime(packedDate);
-        const TLocalDateTime date{dos.year, dos.month, dos.day, dos.hour, dos.minute, dos.second};
 
         if (!conditions.extensions.empty() &&
             !ExtensionConditionsPass(conditions.extensions, path)) {
             continue;
         }
-        if (!conditions.dates.empty() && !DateConditionsPass(conditions.dates, date)) continue;
+        if (!conditions.dates.empty()) {
+            const TDosDateTime dos = UnpackDosDateTime(packedDate);
+            const TLocalDateTime date{dos.year, dos.month,  dos.day,
+                                      dos.hour, dos.minute, dos.second};
+            if (!DateConditionsPass(conditions.dates, date)) continue;
+        }
         if (!conditions.sizes.empty() && !SizeConditionsPass(conditions.sizes, size)) continue;
-        if (HitCount > HitLimit) return;
+        if (hitCount_ > options_.hitLimit) return;
 
         const std::uint8_t rank = CandidateRank(result, i);
-        if ((rank == RankFileName && !FindFileNames) || (rank < RankFileName && !FindContent) ||
-            (rank == RankDirectory && !FindDirectories)) {
+        if ((rank == RankFileName && !kinds.fileNames) || (rank < RankFileName && !kinds.content) ||
+            (rank == RankDirectory && !kinds.directories)) {
             continue;
         }
 
-        ++HitCount;
-        line.clear();
-        appendRankKey(line, rank);
-        AppendHitField(line, path);
-        AppendHitField(line, std::to_string(rank));
-        AppendHitField(line, DateTimeText(date, shortDateFormat_, longTimeFormat_));
-        AppendHitField(line, std::to_string(size));
-        AppendHitField(line, IndexName);
-        AppendHitField(line, std::to_string(static_cast<std::int64_t>(document) + 1));
-        AppendHitField(line, std::to_string(IndexNumber + 1));
-        AppendHitField(line, std::string_view(&flag, 1));
-        AppendHitField(line, IndexDirName);
-        AppendHitField(line, IndexInfo.MediumType);
-        hits.Add(line);
+        ++hitCount_;
+        TSearchHit hit;
+        hit.path = HitFieldText(path);
+        hit.source = hitSource(hits);
+        hit.dosDateTime = packedDate;
+        hit.size = size;
+        hit.document = document;
+        hit.rank = rank;
+        hit.flag = flag == kHitFieldEnd ? kHitFieldEndReplacement : flag;
+        hits.Add(std::move(hit));
     }
+}
+
+const THitSource* TIndexerFinder::hitSource(THitList& hits) {
+    if (!source_) {
+        source_ = hits.AddSource({HitFieldText(indexDirName_), HitFieldText(indexInfo_.IndexName),
+                                  HitFieldText(indexInfo_.MediumType), indexNumber_,
+                                  shortDateFormat_, longTimeFormat_});
+    }
+    return source_;
 }

@@ -1,15 +1,12 @@
 #pragma once
 // The search engine: evaluates one query over every index directory under an
-// index root and collects one TSearchHit line per matching file or directory.
-//
-// A TSearchHit line: a 5-digit rank key, then ten fields each ended by '|':
-//   path | rank | date text | size | IndexName | document number + 1 |
-//   index number + 1 | flag character | index directory name | MediumType |
-// The key makes the list order hits by rank first, then by path.
+// index root and collects one typed hit (query/SearchHit.h) per matching file or
+// directory, in the order of their hit lines: by rank first, then by path.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "indexfiles/IndexInfo.h"
@@ -18,17 +15,26 @@
 #include "indexfiles/TSimpleIndexer.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "query/CandidateList.h"
-#include "query/HitIndexes.h"
-#include "query/HitList.h"
-#include "query/SearchControl.h"
+#include "query/PreparedQuery.h"
+#include "query/SearchOptions.h"
 
 class TIndexerFinder {
   public:
-    TIndexerFinder() = default;
+    explicit TIndexerFinder(TSearchOptions options = {});
 
-    // `root` ends with '/'; the engine always uses the key width 3.
-    void SetIndexRoot(const std::string& root, int keyWidth);
-    // Opens the index directory `dir` (ending with '/') as one snapshot
+    const TSearchOptions& Options() const { return options_; }
+
+    // Searches every non-hidden subdirectory of the index root (only those named
+    // in onlyIndexes when it is not empty), in name order, then cuts the hits to
+    // hitLimit. A failure inside one index ends that index only, and is reported
+    // through ReportProblem (ProblemLog.h); Search itself never throws for index
+    // data.
+    TSearchResult Search(std::string_view query);
+
+    // One index, by hand: OpenIndex, ResetReaders, then SearchIndex, which adds
+    // the hits of the open index to `hits`.
+    //
+    // OpenIndex opens the index directory `dir` (ending with '/') as one snapshot
     // (indexfiles/IndexSnapshot.h) with every file a search reads, points the
     // three readers at them and reads its INDEX.IDX (defaults when missing).
     // Throws EInOutError when the directory cannot be opened or INDEX.IDX exists
@@ -36,61 +42,18 @@ class TIndexerFinder {
     void OpenIndex(const std::string& dir, int keyWidth);
     // Drops the readers' blocks and loads their block tables afresh.
     void ResetReaders();
+    void SearchIndex(const TPreparedQuery& query, THitList& hits);
 
-    // Searches every non-hidden subdirectory of IndexRoot (only those named in
-    // OnlyIndexes when it is not empty), in name order, adding
-    // hits to `hits` (which it never clears), then cuts `hits` to HitLimit lines.
-    // A failure inside one index ends that index only, and is reported through
-    // ReportProblem (ProblemLog.h); Search itself never throws for index data.
-    void Search(const std::string& query, THitList& hits);
-    // Evaluates the query against the open index.
-    void SearchIndex(const std::string& query, THitList& hits);
-
+  private:
     // The candidates of one query word, passed through the kind filter. A word
     // longer than the index's MaxWordLen is looked up by its first MaxWordLen
     // bytes (whole UTF-8 characters) as a beginning: the catalogue cut its
     // keywords there. Ignoring case, letters of valid UTF-8 match in either case
     // (text/Utf8Case.h).
-    TCandidateList LookupWord(const std::string& word);
-    TCandidateList LookupWordTotal(const std::string& word);
-    TCandidateList FilterByKind(std::string_view list) const;
-
-    // The index directories that produced the hits of the last Search, as that
-    // search read them: what is read for a hit afterwards (its extract) must come
-    // from there. Shared, so it may outlive the engine.
-    std::shared_ptr<const THitIndexes> HitIndexes() const { return hitIndexes_; }
-
-    std::string IndexRoot;
-    int KeyWidth = 3;
-    TSimpleIndexerKeyWords KeywordReader;
-    TSimpleIndexer DocumentReader;
-    TDoubleIndexer FanReader;
-    TIndexInfo IndexInfo;
-    int IndexNumber = 0;
-    bool CaseSensitive = true;
-    bool PrefixMatch = false;
-    bool TotalSearch = false;
-    bool FindFileNames = true;
-    bool FindContent = true;
-    bool FindDirectories = true;
-    std::string IndexName;
-    std::string IndexDirName;
-    std::int64_t HitCount = 0;
-    std::int64_t CandidateTotal = 0;
-    bool QueryHasEmail = false;
-    std::int64_t HitLimit = 1000;
-    // Index directory names Search is limited to; empty: every one.
-    std::vector<std::string> OnlyIndexes;
-    // Looked at after each index and every few steps of work inside one (words,
-    // keywords, candidate lists, documents). When it says stop, Search ends with
-    // the hits found so far and sets Stopped; an index whose word lists were not
-    // all combined adds no hit, so every hit kept matches the whole query.
-    TSearchControl Control;
-    bool Stopped = false;
-
-  private:
-    // Whether Control says stop, looked at every few steps and at the end of an
-    // index (remembered in Stopped).
+    TCandidateList lookupWord(const std::string& word);
+    TCandidateList lookupWordTotal(const std::string& word);
+    // Whether the control says stop, looked at every few steps and at the end of
+    // an index (remembered in stopped_).
     bool stopNow(bool indexDone = false);
     // Numbers of the keywords that equal the word (begin with it when `prefix`;
     // contain it, for the Total one) ignoring the case of UTF-8 letters, which
@@ -103,12 +66,26 @@ class TIndexerFinder {
     void loadListTables();
     // Lets go of the open index's files.
     void closeIndex();
+    // The source of the open index's hits, added to `hits` with its first hit.
+    const THitSource* hitSource(THitList& hits);
 
+    TSearchOptions options_;
+    int keyWidth_ = 3;
+    TSimpleIndexerKeyWords keywordReader_;
+    TSimpleIndexer documentReader_;
+    TDoubleIndexer fanReader_;
+    TIndexInfo indexInfo_;
+    // The open index: its directory name, place under the root and hits' source.
+    std::string indexDirName_;
+    std::int32_t indexNumber_ = 0;
+    const THitSource* source_ = nullptr;
+    std::int64_t hitCount_ = 0;
+    std::int64_t candidateTotal_ = 0;
+    bool stopped_ = false;
     TCandidateRandom random_;
     std::string shortDateFormat_;
     std::string longTimeFormat_;
     bool listTablesLoaded_ = false;
     int stepsSinceCheck_ = 0;
     std::shared_ptr<TIndexSnapshot> snapshot_;  // of the open index
-    std::shared_ptr<THitIndexes> hitIndexes_ = std::make_shared<THitIndexes>();
 };

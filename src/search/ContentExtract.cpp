@@ -45,23 +45,12 @@ bool isHtmlDocument(std::string_view extract) {
     return false;
 }
 
-// The record number of a hit's extract: field 6 minus 1.
-std::optional<std::int32_t> extractRecord(const THitFields& hit) {
-    const auto number = ParseDecimal(hit.Field(kHitDocument));
-    if (!number || *number <= std::numeric_limits<std::int32_t>::min() ||
-        *number > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(*number - 1);
-}
-
-std::string extractOf(TIndexFileRef file, const THitFields& hit) {
+// The extract of `hit` from `reader`; empty on any failure.
+std::string extractOf(TContentIndexer& reader, const TSearchHit& hit) {
+    if (hit.document > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        return {};
     try {
-        const auto record = extractRecord(hit);
-        if (!record) return {};
-        TContentIndexer reader;
-        reader.Open(std::move(file));
-        return reader.GetContent(*record);
+        return reader.GetContent(static_cast<std::int32_t>(hit.document));
     } catch (...) {
         // Read and expansion failures, like a missing record, leave no extract.
         return {};
@@ -70,23 +59,35 @@ std::string extractOf(TIndexFileRef file, const THitFields& hit) {
 
 }  // namespace
 
-std::string FetchExtract(const THitIndexes& indexes, const THitFields& hit) {
-    std::shared_ptr<const TIndexSnapshot> snapshot;
-    try {
-        snapshot = indexes.Find(hit.Field(kHitIndexDir));
-    } catch (...) {
-        return {};
+std::string THitExtracts::Fetch(const TSearchHit& hit) {
+    const std::string& name = hit.source->dirName;
+    auto it = readers_.find(name);
+    if (it == readers_.end()) {
+        std::unique_ptr<TContentIndexer> reader;
+        try {
+            if (auto snapshot = indexes_.Find(name)) {
+                reader = std::make_unique<TContentIndexer>();
+                reader->Open(TIndexFileRef(std::move(snapshot), kContentFileName));
+            }
+        } catch (...) {
+            reader.reset();
+        }
+        it = readers_.emplace(name, std::move(reader)).first;
     }
-    if (!snapshot) return {};
-    return extractOf(TIndexFileRef(std::move(snapshot), kContentFileName), hit);
+    return it->second ? extractOf(*it->second, hit) : std::string();
 }
 
-std::string FetchExtract(const std::string& indexRoot, const THitFields& hit) {
+std::string FetchExtract(const THitIndexes& indexes, const TSearchHit& hit) {
+    return THitExtracts(indexes).Fetch(hit);
+}
+
+std::string FetchExtract(const std::string& indexRoot, const TSearchHit& hit) {
     try {
-        return extractOf(TIndexFileRef(AddTrailingBackslash(AddTrailingBackslash(indexRoot) +
-                                                            hit.Field(kHitIndexDir)) +
-                                       kContentFileName),
-                         hit);
+        TContentIndexer reader;
+        reader.Open(TIndexFileRef(
+            AddTrailingBackslash(AddTrailingBackslash(indexRoot) + hit.source->dirName) +
+            kContentFileName));
+        return extractOf(reader, hit);
     } catch (...) {
         return {};
     }

@@ -8,27 +8,45 @@
 // an element nor end an attribute; HighlightWords adds only <b> and </b>.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "indexfiles/TContentIndexer.h"
 #include "query/HitIndexes.h"
+#include "query/SearchHit.h"
 #include "search/ExtractHighlight.h"
-#include "search/HitFields.h"
 
 // The length used when MAX_CONTENT_LENGTH is 0.
 inline constexpr std::int32_t kDefaultContentLength = 500;
 
-// The raw extract of a hit: the record "document number" (field 6, minus 1) of
-// IDX_CON.IDX in the index directory that the search which found the hit read
-// (field 9, looked up in the engine's HitIndexes()), so that the extract comes
-// from the same index as the hit even when a rescan has replaced the directory
-// since. Empty when there is none or anything fails; never throws.
-std::string FetchExtract(const THitIndexes& indexes, const THitFields& hit);
+// The raw extracts of the hits of one search: record `document` of IDX_CON.IDX
+// in the index directory that the search which found the hit read (looked up by
+// the hit's index directory name in the engine's THitIndexes), so that the
+// extract comes from the same index as the hit even when a rescan has replaced
+// the directory since. One content reader per index directory serves every hit
+// of it, and a block it holds is not read again for the next record.
+class THitExtracts {
+  public:
+    explicit THitExtracts(const THitIndexes& indexes) : indexes_(indexes) {}
 
-// The same from the directory named by field 9 under `indexRoot`, as it is now.
-// For hits whose search is gone; a rescan since the search may give the extract
-// of another document.
-std::string FetchExtract(const std::string& indexRoot, const THitFields& hit);
+    // Empty when there is none or anything fails; never throws.
+    std::string Fetch(const TSearchHit& hit);
+
+  private:
+    const THitIndexes& indexes_;
+    // By index directory name; null when it has no extracts to give.
+    std::map<std::string, std::unique_ptr<TContentIndexer>, std::less<>> readers_;
+};
+
+// One extract as THitExtracts gives it.
+std::string FetchExtract(const THitIndexes& indexes, const TSearchHit& hit);
+
+// The same from the hit's index directory under `indexRoot`, as it is now. For
+// hits whose search is gone; a rescan since the search may give the extract of
+// another document.
+std::string FetchExtract(const std::string& indexRoot, const TSearchHit& hit);
 
 // Entities first (&nbsp; &amp; &lt; &gt; &quot;, in this order, any letter case),
 // then every tag dropped by depth counting: '<' opens, '>' closes, and text is kept

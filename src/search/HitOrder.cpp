@@ -5,7 +5,6 @@
 #include <numeric>
 #include <tuple>
 
-#include "search/PageNumbers.h"
 #include "text/AsciiCase.h"
 
 namespace {
@@ -17,27 +16,14 @@ constexpr std::pair<std::string_view, THitSort> kSortNames[] = {
     {"path", THitSort::Path},
 };
 
-// Ranks 100 (file name) and 101 (folder name) are name matches; 0..99 content.
-bool isNameMatch(const THitFields& hit) {
-    const std::string rank = hit.Field(kHitRank);
-    return rank == "100" || rank == "101";
+// The packed date holds year, month, day, hour, minute and seconds from its high
+// bits down, so it orders as the date does.
+std::int64_t dateKey(const TSearchHit& hit) {
+    return hit.dosDateTime;
 }
 
-// A date as one comparable number; -1 when the hit has none.
-std::int64_t dateKey(const THitFields& hit) {
-    const auto date = HitDateTime(hit);
-    if (!date) return -1;
-    return ((((std::int64_t{date->year} * 100 + date->month) * 100 + date->day) * 100 +
-             date->hour) *
-                100 +
-            date->minute) *
-               100 +
-           date->second;
-}
-
-std::int64_t sizeKey(const THitFields& hit) {
-    const auto size = ParseDecimal(hit.Field(kHitSize));
-    return size && *size >= 0 ? *size : -1;
+std::int64_t sizeKey(const TSearchHit& hit) {
+    return hit.size >= 0 ? hit.size : -1;
 }
 
 // Keys of the hits where a larger key comes first, -1 (none) always last.
@@ -70,10 +56,6 @@ std::string_view HitSortName(THitSort sort) {
     return kSortNames[0].first;
 }
 
-std::optional<TLocalDateTime> HitDateTime(const THitFields& hit) {
-    return ParseShortDateTime(hit.Field(kHitDate));
-}
-
 std::vector<std::size_t> HitOrder(const THitList& hits, THitSort sort) {
     const std::size_t n = hits.Count();
     std::vector<std::size_t> order(n);
@@ -82,16 +64,14 @@ std::vector<std::size_t> HitOrder(const THitList& hits, THitSort sort) {
 
     if (sort == THitSort::Names) {
         std::vector<bool> name(n);
-        for (std::size_t i = 0; i < n; ++i) name[i] = isNameMatch(THitFields(hits[i]));
+        for (std::size_t i = 0; i < n; ++i) name[i] = hits[i].IsNameMatch();
         std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return name[i]; });
         return order;
     }
     if (sort == THitSort::Path) {
-        std::vector<std::string> paths(n);
-        for (std::size_t i = 0; i < n; ++i) paths[i] = THitFields(hits[i]).Field(kHitPath);
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const std::string& pa = paths[a];
-            const std::string& pb = paths[b];
+            const std::string& pa = hits[a].path;
+            const std::string& pb = hits[b].path;
             const int folded = CompareHitLines(pa, pb);
             return folded != 0 ? folded < 0 : pa < pb;
         });
@@ -99,9 +79,6 @@ std::vector<std::size_t> HitOrder(const THitList& hits, THitSort sort) {
     }
     const bool byDate = sort == THitSort::Newest || sort == THitSort::Oldest;
     std::vector<std::int64_t> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const THitFields hit(hits[i]);
-        keys[i] = byDate ? dateKey(hit) : sizeKey(hit);
-    }
+    for (std::size_t i = 0; i < n; ++i) keys[i] = byDate ? dateKey(hits[i]) : sizeKey(hits[i]);
     return orderByKey(keys, sort == THitSort::Newest || sort == THitSort::Largest);
 }

@@ -4,14 +4,11 @@
 // positions into it. Hits that tie on the chosen key keep the engine's order.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "query/HitList.h"
-#include "query/LocaleFormat.h"
-#include "search/HitFields.h"
 
 enum class THitSort {
     Relevance,  // the engine's order
@@ -30,10 +27,6 @@ THitSort ParseHitSort(std::string_view value);
 // The field value that ParseHitSort reads back as `sort` ("relevance", "names", ...).
 std::string_view HitSortName(THitSort sort);
 
-// The date of a hit read back from its date text (field 3) in the short date
-// format; empty when it does not read as one.
-std::optional<TLocalDateTime> HitDateTime(const THitFields& hit);
-
-// Positions 0..Count()-1 of `hits` in the order `sort` asks for. Hits without a
-// readable date (or size) come after those with one, for both directions.
+// Positions 0..Count()-1 of `hits` in the order `sort` asks for. Hits with a
+// negative size come after those with one, for both directions.
 std::vector<std::size_t> HitOrder(const THitList& hits, THitSort sort);

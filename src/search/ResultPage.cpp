@@ -67,11 +67,11 @@ std::string orEmptyCell(const std::string& value) {
 TFillText buildRow(const TFillText& rowTemplate, const THitList& hits, std::int64_t i,
                    const TResultPageInput& input) {
     const auto at = static_cast<std::size_t>(i);
-    const THitFields hit(hits[at < input.order.size() ? input.order[at] : at]);
+    const TSearchHit& hit = hits[at < input.order.size() ? input.order[at] : at];
     TFillText row = rowTemplate;
     row.ReplaceEvery("FILE_NUMBER", std::to_string(i + 1));
 
-    const std::string stored = hit.Field(kHitPath);
+    const std::string& stored = hit.path;
     const std::string display = DisplayPath(stored, input.cdromDriveLetter);
     const std::string cut = CutDisplayPath(display);
     const std::string abbreviated = AbbreviateText(display);
@@ -96,31 +96,22 @@ TFillText buildRow(const TFillText& rowTemplate, const THitList& hits, std::int6
     row.ReplaceEvery("FILE_NAME_SHORT", HtmlEscape(abbreviated));
 
     // Ranks 0..99 are content matches, shown as a relevance of 100 - rank.
-    const std::string rank = hit.Field(kHitRank);
     std::string relevance;
-    std::int64_t imageWidth = 0;
-    if (rank == "100") {
+    int imageWidth = 0;
+    if (hit.rank == kFileNameRank) {
         relevance = "file";
-    } else if (rank == "101") {
+    } else if (hit.rank == kDirectoryNameRank) {
         relevance = "dir";
-    } else if (rank.empty()) {
-        relevance = kEmptyCell;
-    } else if (const auto r = ParseDecimal(rank); r &&
-                                                  *r >= std::numeric_limits<std::int32_t>::min() &&
-                                                  *r <= std::numeric_limits<std::int32_t>::max()) {
-        imageWidth = 100 - *r;
-        relevance = std::to_string(imageWidth) + "%";
     } else {
-        relevance = HtmlEscape(rank);
+        imageWidth = 100 - hit.rank;
+        relevance = std::to_string(imageWidth) + "%";
     }
     row.ReplaceEvery("FILE_REL", relevance);
     row.ReplaceEvery("IMAGE_WIDTH", std::to_string(imageWidth));
 
-    const std::string size = hit.Field(kHitSize);
-    const auto bytes = ParseDecimal(size);
-    row.ReplaceEvery("FILE_SIZE", bytes ? GroupDigits(*bytes) : orEmptyCell(size));
-    row.ReplaceEvery("FILE_DATE", orEmptyCell(hit.Field(kHitDate)));
-    row.ReplaceEvery("INDEX_NAME", orEmptyCell(hit.Field(kHitIndexName)));
+    row.ReplaceEvery("FILE_SIZE", GroupDigits(hit.size));
+    row.ReplaceEvery("FILE_DATE", orEmptyCell(HitDateText(hit)));
+    row.ReplaceEvery("INDEX_NAME", orEmptyCell(hit.source->indexName));
 
     if (row.Contains("FILE_CONTENT")) {
         row.ReplaceEvery("FILE_CONTENT", input.extract ? input.extract(hit) : std::string());

@@ -27,7 +27,6 @@
 
 #include "query/HitList.h"
 #include "search/FillText.h"
-#include "search/HitFields.h"
 
 struct TResultPageInput {
     std::string_view queryText;
@@ -43,9 +42,9 @@ struct TResultPageInput {
     // The target of a file link to `path` of `hit`, `whole` when `path` is the
     // hit's whole stored path (search/HitLink.h); none: "file:" and the path
     // percent-encoded.
-    std::function<std::string(const THitFields& hit, std::string_view path, bool whole)> linkTarget;
+    std::function<std::string(const TSearchHit& hit, std::string_view path, bool whole)> linkTarget;
     // The prepared extract of a hit; asked only for rows that show one.
-    std::function<std::string(const THitFields&)> extract;
+    std::function<std::string(const TSearchHit&)> extract;
     // The hits' positions in the order rows show them (search/HitOrder.h), one
     // for every hit; empty: the list's order.
     std::vector<std::size_t> order;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "search/HitPaths.h"
-#include "search/PageNumbers.h"
 #include "text/JsonWriter.h"
 #include "text/ValidUtf8.h"
 
@@ -27,48 +26,29 @@ std::string lastName(std::string_view path) {
     return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
-void writeHit(JsonWriter& json, const THitFields& hit, std::int64_t number,
+void writeHit(JsonWriter& json, const TSearchHit& hit, std::int64_t number,
               const TSearchJsonInput& input) {
-    const std::string stored = hit.Field(kHitPath);
+    const std::string& stored = hit.path;
     const std::string display = DisplayPath(stored, input.cdromDriveLetter);
-    const std::string rankText = hit.Field(kHitRank);
-    const auto rank = ParseDecimal(rankText);
-    const bool folder = hit.Field(kHitFlag) == "D" || rankText == "101";
+    const bool folder = hit.flag == 'D' || hit.rank == kDirectoryNameRank;
     json.beginObject()
         .field("number", number)
         .field("path", display)
         .field("name", lastName(display))
         .field("folder", DisplayDirectory(CutDisplayPath(display)))
-        .field("kind", folder ? "folder" : "file");
-    json.key("rank");
-    if (rank)
-        json.number(*rank);
-    else
-        json.null();
+        .field("kind", folder ? "folder" : "file")
+        .field("rank", std::int64_t{hit.rank});
     json.key("relevance");
-    if (rank && *rank >= 0 && *rank < 100)
-        json.number(100 - *rank);
+    if (hit.rank < kFileNameRank)
+        json.number(std::int64_t{100 - hit.rank});
     else
         json.null();
-    json.key("size");
-    if (const auto size = ParseDecimal(hit.Field(kHitSize)))
-        json.number(*size);
-    else
-        json.null();
-    json.key("modified");
-    if (const auto date = HitDateTime(hit))
-        json.string(isoDateTime(*date));
-    else
-        json.null();
-    json.field("catalogue", hit.Field(kHitIndexDir))
-        .field("catalogueName", hit.Field(kHitIndexName))
-        .field("mediumType", hit.Field(kHitMediumType));
-    json.key("document");
-    const auto document = ParseDecimal(hit.Field(kHitDocument));
-    if (document && *document > 0)
-        json.number(*document - 1);
-    else
-        json.null();
+    json.field("size", std::int64_t{hit.size})
+        .field("modified", isoDateTime(HitDateTime(hit)))
+        .field("catalogue", hit.source->dirName)
+        .field("catalogueName", hit.source->indexName)
+        .field("mediumType", hit.source->mediumType)
+        .field("document", std::int64_t{hit.document});
     const TPlainExtract extract = input.extract ? input.extract(hit) : TPlainExtract{};
     json.field("extract", extract.text).key("highlights").beginArray();
     for (const TTextSpan& span : extract.highlights) {
@@ -151,7 +131,7 @@ std::string SearchResultJson(const THitList& hits, const TSearchJsonInput& input
     json.endArray().field("notice", input.notice).key("hits").beginArray();
     for (std::int64_t i = first; i <= last; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        const THitFields hit(hits[at < input.order.size() ? input.order[at] : at]);
+        const TSearchHit& hit = hits[at < input.order.size() ? input.order[at] : at];
         writeHit(json, hit, i + 1, input);
     }
     json.endArray().endObject();

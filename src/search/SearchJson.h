@@ -7,12 +7,10 @@
 // Each hit: number (1-based place in the sorted list), path (as the page shows
 // it), name, folder, kind ("file" | "folder"), rank (0..99 content, 100 file name,
 // 101 folder name), relevance (100 - rank for content matches, else null), size
-// (bytes, null when unknown), modified (ISO 8601 local time without zone, null
-// when unknown), catalogue (index directory name), catalogueName (IndexName),
-// mediumType, document (0-based number in its catalogue), extract (the prepared
-// extract as plain text), highlights ([begin, end) pairs of UTF-8 byte offsets
-// into extract), link (a URL; one relative to the gateway is made absolute with
-// ROOT_URL).
+// (bytes), modified (ISO 8601 local time without zone), catalogue (index directory name),
+// catalogueName (IndexName), mediumType, document (0-based number in its catalogue), extract (the
+// prepared extract as plain text), highlights ([begin, end) pairs of UTF-8 byte offsets into
+// extract), link (a URL; one relative to the gateway is made absolute with ROOT_URL).
 
 #include <chrono>
 #include <cstdint>
@@ -23,7 +21,6 @@
 
 #include "query/HitList.h"
 #include "search/ExtractHighlight.h"
-#include "search/HitFields.h"
 #include "search/HitOrder.h"
 
 struct TPlainExtract {
@@ -54,8 +51,8 @@ struct TSearchJsonInput {
     std::string notice;
     std::vector<std::size_t> order;  // as TResultPageInput::order
     // The link target of a hit's whole path.
-    std::function<std::string(const THitFields&)> link;
-    std::function<TPlainExtract(const THitFields&)> extract;
+    std::function<std::string(const TSearchHit&)> link;
+    std::function<TPlainExtract(const TSearchHit&)> extract;
 };
 
 std::string SearchResultJson(const THitList& hits, const TSearchJsonInput& input);

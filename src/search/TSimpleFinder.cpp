@@ -11,8 +11,8 @@
 
 #include "indexfiles/FileRead.h"
 #include "query/ProblemLog.h"
+#include "query/TIndexerFinder.h"
 #include "search/CatalogueChoice.h"
-#include "search/ContentExtract.h"
 #include "search/HitLink.h"
 #include "search/PageNumbers.h"
 #include "search/PageText.h"
@@ -27,8 +27,6 @@ namespace {
 constexpr char kResultTemplateName[] = "Result.html";
 // The result template's word for the catalogue checkboxes of the form.
 constexpr std::string_view kCatalogueChoice = "CATALOGUE_CHOICE";
-// Bytes of a document number in the index files.
-constexpr int kKeyWidth = 3;
 
 // Why a template read as empty: the open's error, or what the file is.
 std::string templateProblem(const std::string& path) {
@@ -45,64 +43,54 @@ std::string templateProblem(const std::string& path) {
 
 TSimpleFinder::TSimpleFinder(const TGatewaySettings& settings) : settings_(settings) {}
 
-void TSimpleFinder::Prepare() {
-    Finder = std::make_unique<TIndexerFinder>();
-    IndexRoot = AddTrailingBackslash(settings_.INDEX_DIR);
-    TemplateFile = AddTrailingBackslash(settings_.HTML_DIR) + kResultTemplateName;
-    Finder->HitLimit = std::max<std::int32_t>(MaxListed, 0);
-    Finder->SetIndexRoot(IndexRoot, kKeyWidth);
-    Finder->CaseSensitive = CaseSensitive;
-    Finder->PrefixMatch = true;
-    Finder->TotalSearch = false;
-    Finder->FindFileNames = SearchFileName;
-    Finder->FindContent = SearchFileContent;
-    Finder->FindDirectories = SearchDir;
-    TCatalogueChoice choice = ChooseCatalogues(IndexRoot, Catalogues);
-    Finder->OnlyIndexes = std::move(choice.known);
-    UnknownCatalogues = std::move(choice.unknown);
-    Hits = std::make_unique<THitList>();
+std::string TSimpleFinder::indexRoot() const {
+    return AddTrailingBackslash(settings_.INDEX_DIR);
 }
 
 TFillText TSimpleFinder::BuildResultPage() {
-    if (!Finder || !Hits) throw std::logic_error("BuildResultPage before Prepare");
-    std::string notice;
-    if (!search(notice)) return {};
-    return fillPage(std::move(notice));
+    TSearchRun run;
+    if (!search(run)) return {};
+    return fillPage(run);
 }
 
 std::string TSimpleFinder::BuildResultJson(std::int64_t count) {
-    if (!Finder || !Hits) throw std::logic_error("BuildResultJson before Prepare");
-    std::string notice;
-    if (!search(notice)) return {};
+    TSearchRun run;
+    if (!search(run)) return {};
+    const THitList& hits = run.result.hits;
     TSearchJsonInput input;
     input.queryText = QueryText;
     input.startItem = StartItem;
     input.count = count;
     input.maxListed = std::max<std::int32_t>(MaxListed, 0);
-    input.candidateTotal = Finder->CandidateTotal;
+    input.candidateTotal = run.result.candidateTotal;
     input.cut = Cut;
     input.startTime = StartTime;
     input.cdromDriveLetter = settings_.CdromDriveLetter;
     input.sort = Sort;
-    input.catalogues = Finder->OnlyIndexes;
-    input.notice = std::move(notice);
-    input.order = HitOrder(*Hits, Sort);
-    input.link = [this](const THitFields& hit) {
-        return GatewayLink(linkTarget(hit, hit.Field(kHitPath), true), settings_.ROOT_URL);
+    input.catalogues = run.catalogues;
+    input.notice = std::move(run.notice);
+    input.order = HitOrder(hits, Sort);
+    input.link = [this](const TSearchHit& hit) {
+        return GatewayLink(linkTarget(hit, hit.path, true), settings_.ROOT_URL);
     };
-    const THighlightTerms terms = highlightTerms();
-    input.extract = [this, &terms, indexes = Finder->HitIndexes()](const THitFields& hit) {
-        const std::string prepared = prepareExtract(*indexes, terms, hit);
+    const THighlightTerms terms = highlightTerms(run.mode);
+    THitExtracts extracts(*run.result.indexes);
+    input.extract = [this, &terms, &extracts](const TSearchHit& hit) {
+        const std::string prepared = prepareExtract(extracts, terms, hit);
         return PlainExtract(prepared, HighlightSpans(prepared, terms));
     };
-    return SearchResultJson(*Hits, input);
+    return SearchResultJson(hits, input);
 }
 
-bool TSimpleFinder::search(std::string& notice) {
+bool TSimpleFinder::search(TSearchRun& run) {
     StartTime = std::chrono::steady_clock::now();
     Refused = false;
     Cut = false;
-    notice = UnknownCataloguesNotice(UnknownCatalogues);
+    TCatalogueChoice choice = ChooseCatalogues(indexRoot(), Catalogues);
+    run.catalogues = std::move(choice.known);
+    searched_ = run.catalogues;
+    std::string& notice = run.notice;
+    notice = UnknownCataloguesNotice(choice.unknown);
     const auto addNotice = [&notice](const std::string& more) {
         if (!notice.empty()) notice += ' ';
         notice += more;
@@ -122,9 +110,9 @@ bool TSimpleFinder::search(std::string& notice) {
             return true;
         }
     }
-    runSearch(query);
+    runSearch(query, run);
     if (Control.Cancelled()) return false;
-    Cut = Finder->Stopped;
+    Cut = run.result.stopped;
     if (Cut) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::steady_clock::now() - StartTime);
@@ -133,84 +121,85 @@ bool TSimpleFinder::search(std::string& notice) {
     return true;
 }
 
-void TSimpleFinder::runSearch(const std::string& query) {
-    Finder->Control = Control;
-    SearchWithBroadening(
+void TSimpleFinder::runSearch(const std::string& query, TSearchRun& run) const {
+    TSearchOptions options;
+    options.indexRoot = indexRoot();
+    options.hitLimit = std::max<std::int32_t>(MaxListed, 0);
+    options.caseSensitive = CaseSensitive;
+    options.kinds = {SearchFileName, SearchFileContent, SearchDir};
+    options.onlyIndexes = run.catalogues;
+    options.control = Control;
+    run.mode = SearchWithBroadening(
         SearchLevelModes(settings_.SEARCH_LEVEL), settings_.SEARCH_LEVEL_AUTO > 0,
         [&](const TSearchLevel& mode) {
-            Finder->PrefixMatch = mode.prefixMatch;
-            Finder->TotalSearch = mode.totalSearch;
-            Hits->Clear();
-            Finder->Search(query, *Hits);
-            return Hits->Count();
+            options.prefixMatch = mode.prefixMatch;
+            options.totalSearch = mode.totalSearch;
+            run.result = TIndexerFinder(options).Search(query);
+            return run.result.hits.Count();
         },
-        [&] { return Finder->Stopped; });
+        [&] { return run.result.stopped; });
 }
 
-TFillText TSimpleFinder::fillPage(std::string notice) {
+TFillText TSimpleFinder::fillPage(TSearchRun& run) {
+    const std::string templateFile = AddTrailingBackslash(settings_.HTML_DIR) + kResultTemplateName;
     std::string page;
-    LoadFileToString(TemplateFile, page);
+    LoadFileToString(templateFile, page);
     if (page.empty()) {
-        ReportProblem("template:" + TemplateFile, "Search: Can't read template: " + TemplateFile +
-                                                      " (" + templateProblem(TemplateFile) + ")");
+        ReportProblem("template:" + templateFile, "Search: Can't read template: " + templateFile +
+                                                      " (" + templateProblem(templateFile) + ")");
         return {};
     }
 
+    const THitList& hits = run.result.hits;
     TResultPageInput input;
     input.queryText = QueryText;
     input.startItem = StartItem;
     input.displayCount = settings_.DISPLAY_COUNT;
     input.maxListed = std::max<std::int32_t>(MaxListed, 0);
-    input.candidateTotal = Finder->CandidateTotal;
+    input.candidateTotal = run.result.candidateTotal;
     input.startTime = StartTime;
     input.cdromDriveLetter = settings_.CdromDriveLetter;
     input.useBlank = settings_.USE_BLANK;
-    input.notice = std::move(notice);
+    input.notice = std::move(run.notice);
     input.pageUrl = [this](std::int64_t start) { return PageUrl(start); };
-    input.linkTarget = [this](const THitFields& hit, std::string_view path, bool whole) {
+    input.linkTarget = [this](const TSearchHit& hit, std::string_view path, bool whole) {
         return linkTarget(hit, path, whole);
     };
-    input.order = HitOrder(*Hits, Sort);
+    input.order = HitOrder(hits, Sort);
     // Extracts come from the index directories as the search read them, even when
     // a rescan has replaced one since.
-    const THighlightTerms terms = highlightTerms();
-    input.extract = [this, &terms, indexes = Finder->HitIndexes()](const THitFields& hit) {
-        const std::string extract = prepareExtract(*indexes, terms, hit);
+    const THighlightTerms terms = highlightTerms(run.mode);
+    THitExtracts extracts(*run.result.indexes);
+    input.extract = [this, &terms, &extracts](const TSearchHit& hit) {
+        const std::string extract = prepareExtract(extracts, terms, hit);
         return BoldContent != 0 ? HighlightWords(extract, terms) : extract;
     };
-    TResultPage filled = FillResultPage(std::move(page), *Hits, input);
+    TResultPage filled = FillResultPage(std::move(page), hits, input);
     StartItem = filled.startItem;
     if (filled.text.Contains(kCatalogueChoice)) {
         filled.text.ReplaceEvery(kCatalogueChoice,
-                                 CatalogueChoiceFields(IndexRoot, Finder->OnlyIndexes));
+                                 CatalogueChoiceFields(indexRoot(), run.catalogues));
     }
     return std::move(filled.text);
 }
 
-std::string TSimpleFinder::linkTarget(const THitFields& hit, std::string_view path,
+std::string TSimpleFinder::linkTarget(const TSearchHit& hit, std::string_view path,
                                       bool whole) const {
-    const auto number = ParseDecimal(hit.Field(kHitDocument));
-    const std::int64_t document = whole && number && *number > 0 ? *number - 1 : -1;
-    return HitLinkTarget(settings_, hit.Field(kHitIndexDir), document, path);
+    const std::int64_t document = whole ? std::int64_t{hit.document} : -1;
+    return HitLinkTarget(settings_, hit.source->dirName, document, path);
 }
 
-THighlightTerms TSimpleFinder::highlightTerms() const {
-    // Highlights follow the matching of the search whose hits stand (broadening
-    // leaves its mode in the engine).
-    return HighlightTermsOf(QueryText, CaseSensitive, {Finder->PrefixMatch, Finder->TotalSearch});
+THighlightTerms TSimpleFinder::highlightTerms(const TSearchLevel& mode) const {
+    // Highlights follow the matching of the search whose hits stand.
+    return HighlightTermsOf(QueryText, CaseSensitive, mode);
 }
 
-std::string TSimpleFinder::prepareExtract(const THitIndexes& indexes, const THighlightTerms& terms,
-                                          const THitFields& hit) const {
-    const std::string raw = FetchExtract(indexes, hit);
+std::string TSimpleFinder::prepareExtract(THitExtracts& extracts, const THighlightTerms& terms,
+                                          const TSearchHit& hit) const {
+    const std::string raw = extracts.Fetch(hit);
     return settings_.EXTRACT_CONTEXT != 0
                ? PrepareExtractAround(raw, settings_.MAX_CONTENT_LENGTH, terms)
                : PrepareExtract(raw, settings_.MAX_CONTENT_LENGTH);
-}
-
-void TSimpleFinder::ReleaseSearch() {
-    Finder.reset();
-    Hits.reset();
 }
 
 std::string TSimpleFinder::PageUrl(std::int64_t start) const {
@@ -223,7 +212,7 @@ std::string TSimpleFinder::PageUrl(std::int64_t start) const {
     flag(SearchDir, "searchdir");
     flag(SearchFileName, "searchfilename");
     flag(SearchFileContent, "searchfilecontent");
-    for (const std::string& name : Finder ? Finder->OnlyIndexes : Catalogues) {
+    for (const std::string& name : searched_ ? *searched_ : Catalogues) {
         url += "&catalogue=" + PercentEncode(name);
     }
     if (Sort != THitSort::Relevance) url += "&sort=" + std::string(HitSortName(Sort));

@@ -9,17 +9,17 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "query/HitList.h"
 #include "query/SearchControl.h"
-#include "query/TIndexerFinder.h"
+#include "query/SearchLevel.h"
+#include "query/SearchOptions.h"
+#include "search/ContentExtract.h"
 #include "search/ExtractHighlight.h"
 #include "search/FillText.h"
-#include "search/HitFields.h"
 #include "search/HitOrder.h"
 #include "shell/GatewaySettings.h"
 
@@ -30,24 +30,17 @@ class TSimpleFinder {
     // `settings`, which must outlive the object.
     explicit TSimpleFinder(const TGatewaySettings& settings);
 
-    // Creates and configures the engine and the hit list.
-    void Prepare();
-    // Runs the search and fills the template; empty when the template is missing
-    // or empty (reported to the problem log) or when Control was cancelled. Other
-    // failures throw.
+    // Runs the search the fields below ask for and fills the template; empty
+    // when the template is missing or empty (reported to the problem log) or
+    // when Control was cancelled. Other failures throw. Everything the search
+    // held is let go on return.
     TFillText BuildResultPage();
     // The same search answered as JSON with at most `count` hits
     // (search/SearchJson.h); empty when Control was cancelled.
     std::string BuildResultJson(std::int64_t count);
-    // Frees the engine and the hit list.
-    void ReleaseSearch();
     // The link to the page of the same result that starts at hit `start`.
     std::string PageUrl(std::int64_t start) const;
 
-    std::unique_ptr<TIndexerFinder> Finder;
-    std::unique_ptr<THitList> Hits;
-    std::string IndexRoot;
-    std::string TemplateFile;
     std::string QueryText;
     std::string ExtensionText;
     std::int32_t MaxListed = 0;
@@ -59,10 +52,9 @@ class TSimpleFinder {
     std::chrono::steady_clock::time_point StartTime;
     std::int64_t StartItem = 0;
     // Index directory names the search is limited to (empty: every one), and the
-    // order of the rows. Prepare keeps the names that are index directories and
-    // moves the others to UnknownCatalogues, which the page names in its notice.
+    // order of the rows. Names that are no index directory are left out of the
+    // search and named in the page's notice.
     std::vector<std::string> Catalogues;
-    std::vector<std::string> UnknownCatalogues;
     THitSort Sort = THitSort::Relevance;
     TSearchControl Control;
     // Set by BuildResultPage: the query held too many words and was not searched;
@@ -71,17 +63,28 @@ class TSimpleFinder {
     bool Cut = false;
 
   private:
-    // The search as the request asks; `notice` gets what the page should say (a
-    // refusal, a cut, unknown catalogues). False when Control cancelled it.
-    bool search(std::string& notice);
-    std::string linkTarget(const THitFields& hit, std::string_view path, bool whole) const;
-    THighlightTerms highlightTerms() const;
-    std::string prepareExtract(const THitIndexes& indexes, const THighlightTerms& terms,
-                               const THitFields& hit) const;
-    // The search with its automatic broadening, into Hits; none after a stop.
-    void runSearch(const std::string& query);
-    // The template filled with Hits; empty when the template is missing or empty.
-    TFillText fillPage(std::string notice);
+    // One search as it ran: its hits, the mode whose hits stand, the catalogues
+    // searched and what the page should say (a refusal, a cut, unknown names).
+    struct TSearchRun {
+        TSearchResult result;
+        TSearchLevel mode;
+        std::vector<std::string> catalogues;
+        std::string notice;
+    };
+
+    std::string indexRoot() const;
+    // The search as the request asks; false when Control cancelled it.
+    bool search(TSearchRun& run);
+    // The search with its automatic broadening; none after a stop.
+    void runSearch(const std::string& query, TSearchRun& run) const;
+    // The template filled with the hits; empty when the template is missing or empty.
+    TFillText fillPage(TSearchRun& run);
+    std::string linkTarget(const TSearchHit& hit, std::string_view path, bool whole) const;
+    THighlightTerms highlightTerms(const TSearchLevel& mode) const;
+    std::string prepareExtract(THitExtracts& extracts, const THighlightTerms& terms,
+                               const TSearchHit& hit) const;
 
     const TGatewaySettings& settings_;
+    // The catalogues of the last search, which its paging links keep.
+    std::optional<std::vector<std::string>> searched_;
 };

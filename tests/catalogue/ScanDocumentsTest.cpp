@@ -18,7 +18,6 @@
 #include "indexfiles/TContentIndexer.h"
 #include "query/HitList.h"
 #include "query/TIndexerFinder.h"
-#include "text/PipeList.h"
 
 namespace fs = std::filesystem;
 
@@ -33,19 +32,22 @@ class TTestObserver : public TScanObserver {
     std::vector<std::string> warnings;
 };
 
+// Whole words, ASCII case ignored.
+TSearchResult FindAll(const fs::path& indexRoot, const std::string& query) {
+    TSearchOptions options;
+    options.indexRoot = indexRoot.string() + "/";
+    options.caseSensitive = false;
+    return TIndexerFinder(options).Search(query);
+}
+
 // The names of the files whose content (ranks below 100) holds `word`.
 std::vector<std::string> ContentHits(const fs::path& indexRoot, const std::string& word) {
-    TIndexerFinder finder;
-    finder.SetIndexRoot(indexRoot.string() + "/", 3);
-    finder.CaseSensitive = false;
-    finder.PrefixMatch = false;
-    THitList hits;
-    finder.Search(word, hits);
+    const TSearchResult result = FindAll(indexRoot, word);
     std::vector<std::string> names;
-    for (const std::string& line : hits.Lines()) {
-        if (std::stoi(GetPipeItem(line, 2)) >= 100) continue;
-        const std::string path = GetPipeItem(line, 1);
-        names.push_back(path.substr(path.rfind('/') + 1));
+    for (std::size_t i = 0; i < result.hits.Count(); ++i) {
+        const TSearchHit& hit = result.hits[i];
+        if (hit.IsNameMatch()) continue;
+        names.push_back(hit.path.substr(hit.path.rfind('/') + 1));
     }
     return names;
 }
@@ -114,15 +116,11 @@ TEST(ScanDocuments, WordsOfEveryFormatAreFound) {
     EXPECT_NE(scanned.warnings[0].find("not a readable PDF"), std::string::npos);
 
     // The extract is the start of the document's text.
-    TIndexerFinder finder;
-    finder.SetIndexRoot(root.string() + "/", 3);
-    THitList hits;
-    finder.Search("Docxword", hits);
-    ASSERT_EQ(hits.Lines().size(), 1u);
-    const int document = std::stoi(GetPipeItem(hits.Lines()[0], 6)) - 1;
+    const TSearchResult found = FindAll(root, "Docxword");
+    ASSERT_EQ(found.hits.Count(), 1u);
     TContentIndexer extracts;
     extracts.Open((root / "docs" / "IDX_CON.IDX").string());
-    EXPECT_EQ(extracts.GetContent(document), "Docxword\nLighthouse keeper\n");
+    EXPECT_EQ(extracts.GetContent(found.hits[0].document), "Docxword\nLighthouse keeper\n");
 }
 
 TEST(ScanDocuments, WithoutContentOrWorkerDocumentsKeepTheirNames) {
@@ -186,13 +184,10 @@ TEST(ScanDocuments, ArchiveMembersAreDocumentsBelowTheArchive) {
     EXPECT_TRUE(ContentHits(root, "Jpegword").empty());  // binary by its name
 
     // Members are found by name, stored below the archive's path.
-    TIndexerFinder finder;
-    finder.SetIndexRoot(root.string() + "/", 3);
-    THitList hits;
-    finder.Search("notes OR escape OR photo OR inner", hits);
+    const TSearchResult found = FindAll(root, "notes OR escape OR photo OR inner");
     std::vector<std::string> paths;
-    for (const std::string& line : hits.Lines()) {
-        const std::string path = GetPipeItem(line, 1).substr(5);
+    for (std::size_t i = 0; i < found.hits.Count(); ++i) {
+        const std::string& path = found.hits[i].path;
         paths.push_back(path.substr(path.find("/bundle.tar.gz")));
     }
     std::sort(paths.begin(), paths.end());
@@ -265,14 +260,11 @@ TEST(ScanDocuments, TagsOfMusicAndPhotosAreContentWords) {
     for (const auto& c : cases) EXPECT_EQ(ContentHits(root, c.word), c.files) << c.word;
 
     // The extract shows the tags with their labels, cleaned.
-    TIndexerFinder finder;
-    finder.SetIndexRoot(root.string() + "/", 3);
-    THitList hits;
-    finder.Search("Exiftitle", hits);
-    ASSERT_EQ(hits.Lines().size(), 1u);
+    const TSearchResult found = FindAll(root, "Exiftitle");
+    ASSERT_EQ(found.hits.Count(), 1u);
     TContentIndexer extracts;
     extracts.Open((root / "music" / "IDX_CON.IDX").string());
-    EXPECT_EQ(extracts.GetContent(std::stoi(GetPipeItem(hits.Lines()[0], 6)) - 1),
+    EXPECT_EQ(extracts.GetContent(found.hits[0].document),
               "Title: Exiftitle\nCamera: Exifcamera\nDate taken: 2021-05-01 08:00:00\n");
 
     // Without tags, the files keep their names.
@@ -314,18 +306,14 @@ TEST(ScanDocuments, NestedArchivesAreListedToTheDepthAsked) {
         EXPECT_EQ(ContentHits(root, "Deepword"), c.deep);
     }
     // Nested members are stored below the archive that holds them.
-    TIndexerFinder finder;
-    finder.SetIndexRoot(root.string() + "/", 3);
-    THitList hits;
     TScanOptions deep;
     deep.archiveDepth = 3;
     fs::remove_all(root);
     Scan(src, root / "nested", deep);
-    finder.Search("Deepword", hits);
-    ASSERT_EQ(hits.Lines().size(), 1u);
-    EXPECT_TRUE(
-        GetPipeItem(hits.Lines()[0], 1).ends_with("/outer.zip/inner.zip/deeper.tar/deep.txt"))
-        << hits.Lines()[0];
+    const TSearchResult found = FindAll(root, "Deepword");
+    ASSERT_EQ(found.hits.Count(), 1u);
+    EXPECT_TRUE(found.hits[0].path.ends_with("/outer.zip/inner.zip/deeper.tar/deep.txt"))
+        << found.hits[0].path;
 }
 
 TEST(ScanDocuments, SeveralWorkersWriteTheIndexOneWorkerWrites) {

@@ -12,7 +12,6 @@
 #include "catalogue/Scan.h"
 #include "query/HitList.h"
 #include "query/TIndexerFinder.h"
-#include "text/PipeList.h"
 
 namespace fs = std::filesystem;
 
@@ -34,15 +33,14 @@ struct TLevel {
 
 // File names (without their directory) of the hits, sorted.
 Strings Found(const fs::path& indexRoot, const std::string& query, TLevel level) {
-    TIndexerFinder finder;
-    finder.SetIndexRoot(indexRoot.string() + "/", 3);
-    finder.CaseSensitive = level.caseSensitive;
-    finder.PrefixMatch = level.prefix;
-    THitList hits;
-    finder.Search(query, hits);
+    TSearchOptions options;
+    options.indexRoot = indexRoot.string() + "/";
+    options.caseSensitive = level.caseSensitive;
+    options.prefixMatch = level.prefix;
+    const TSearchResult found = TIndexerFinder(options).Search(query);
     Strings names;
-    for (const std::string& line : hits.Lines()) {
-        const std::string path = GetPipeItem(line, 1).substr(5);
+    for (std::size_t i = 0; i < found.hits.Count(); ++i) {
+        const std::string& path = found.hits[i].path;
         names.push_back(path.substr(path.rfind('/') + 1));
     }
     std::sort(names.begin(), names.end());

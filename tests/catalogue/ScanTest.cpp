@@ -16,7 +16,6 @@
 #include "indexfiles/TContentIndexer.h"
 #include "query/HitList.h"
 #include "query/TIndexerFinder.h"
-#include "text/PipeList.h"
 
 namespace fs = std::filesystem;
 
@@ -49,17 +48,16 @@ struct THit {
 // A search as the gateway runs it at its default level: whole words and
 // prefixes, ASCII case ignored.
 std::vector<THit> Search(const fs::path& indexRoot, const std::string& query) {
-    TIndexerFinder finder;
-    finder.SetIndexRoot(indexRoot.string() + "/", 3);
-    finder.CaseSensitive = false;
-    finder.PrefixMatch = true;
-    THitList hits;
-    finder.Search(query, hits);
+    TSearchOptions options;
+    options.indexRoot = indexRoot.string() + "/";
+    options.caseSensitive = false;
+    options.prefixMatch = true;
+    const TSearchResult found = TIndexerFinder(options).Search(query);
     std::vector<THit> out;
-    for (const std::string& line : hits.Lines()) {
-        const std::string path = GetPipeItem(line, 1).substr(5);
-        out.push_back({path, std::stoi(GetPipeItem(line, 2)), GetPipeItem(line, 3),
-                       GetPipeItem(line, 4), std::stoi(GetPipeItem(line, 6)) - 1});
+    for (std::size_t i = 0; i < found.hits.Count(); ++i) {
+        const TSearchHit& hit = found.hits[i];
+        out.push_back({hit.path, hit.rank, HitDateText(hit), std::to_string(hit.size),
+                       static_cast<int>(hit.document)});
     }
     return out;
 }

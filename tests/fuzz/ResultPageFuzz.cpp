@@ -168,12 +168,16 @@ std::string filledWith(const std::string& pageTemplate, const std::string& word,
                        const std::uint8_t* data) {
     const std::string padded = "(" + word + ")";
     THitList hits;
+    const auto add = [&hits](std::string path, std::uint8_t rank, std::string indexName) {
+        const THitSource* source =
+            hits.AddSource({"d", std::move(indexName), "CD", 0, "dd.mm.yyyy", "hh:nn:ss"});
+        hits.Add({std::move(path), source, PackDosDateTime(2003, 4, 5, 0, 0, 0), 12, 0, rank, 'F'});
+    };
     // Paths short enough never to be abbreviated, ordered by their first digit.
-    hits.Add("00001C:\\1 " + padded + "|1|" + padded + "|" + padded + "|" + padded +
-             "|1|1|F|d|CD|");
-    hits.Add("00100C:\\2\\" + word + ".txt|100|d|12|n|2|1|F|d|CD|");
-    hits.Add("00101C:\\3" + padded + "|101|d|x|n|3|1|F|d|CD|");
-    hits.Add("00200C:\\4|" + padded + "|d|1|n|4|1|F|d|CD|");
+    add("C:\\1 " + padded, 1, padded);
+    add("C:\\2\\" + word + ".txt", kFileNameRank, "n");
+    add("C:\\3" + padded, kDirectoryNameRank, "n");
+    add("C:\\4", kDirectoryNameRank, padded);
     const std::string query = "q " + padded;
     TResultPageInput input;
     input.queryText = query;
@@ -187,7 +191,7 @@ std::string filledWith(const std::string& pageTemplate, const std::string& word,
     input.pageUrl = [&query](std::int64_t start) {
         return "Result.html?querytext=" + query + "&startitem=" + std::to_string(start);
     };
-    input.extract = [&padded](const THitFields&) { return "x " + padded; };
+    input.extract = [&padded](const TSearchHit&) { return "x " + padded; };
     if (data[3] & 1) input.notice = "n " + padded;
     TFillText page = FillResultPage(pageTemplate, hits, input).text;
     TSearchForm form;
@@ -245,9 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finder.SearchFileName = data[4] & 2;
     finder.SearchFileContent = data[4] & 4;
     finder.MaxListed = data[4] >> 3;
-    finder.Prepare();
     const std::string page = finder.BuildResultPage().Text();
-    finder.ReleaseSearch();
 
     if (pageTemplate.empty()) check(page.empty());
     if (pageTemplate.find('<') == std::string_view::npos) checkOwnTagsOnly(page);

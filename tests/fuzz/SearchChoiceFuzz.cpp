@@ -1,5 +1,5 @@
-// Arbitrary bytes as the fields of our own (catalogue, sort, count), as hit lines
-// to order, and as extracts and texts for the JSON answer: nothing outside the
+// Arbitrary bytes as the fields of our own (catalogue, sort, count), as hits to
+// order, and as extracts and texts for the JSON answer: nothing outside the
 // index root is named, orders are permutations, JSON strings are valid UTF-8
 // without raw controls, highlights stay inside their extract.
 #include <algorithm>
@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "http/FormDecoding.h"
+#include "indexfiles/DosDateTime.h"
 #include "query/IndexDirectories.h"
 #include "search/HitOrder.h"
 #include "search/SearchJson.h"
@@ -44,13 +46,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check(ParseHitSort(HitSortName(form.sort)) == form.sort);
 
-    // Lines of the input as hit lines: every order is a permutation.
+    // Lines of the input as hits, their first bytes giving rank, date and size:
+    // every order is a permutation.
     THitList hits;
+    const THitSource* source = hits.AddSource({"d", "n", "CD", 0, "dd.mm.yyyy", "hh:nn:ss"});
     std::size_t start = 0;
     while (start < input.size() && hits.Count() < 64) {
         std::size_t end = input.find('\n', start);
         if (end == std::string_view::npos) end = input.size();
-        hits.Add(std::string(input.substr(start, end - start)));
+        const std::string line(input.substr(start, end - start));
+        const auto byte = [&line](std::size_t i) {
+            return i < line.size() ? static_cast<unsigned char>(line[i]) : 0;
+        };
+        TSearchHit hit;
+        hit.path = line;
+        hit.source = source;
+        hit.rank = static_cast<std::uint8_t>(byte(0) % (kDirectoryNameRank + 1));
+        hit.dosDateTime = PackDosDateTime(1980 + byte(1) % 100, 1 + byte(2) % 12, 1 + byte(3) % 28,
+                                          byte(4) % 24, byte(5) % 60, byte(6) % 60);
+        hit.size = static_cast<std::int32_t>(byte(7) << 24 | byte(8) << 16 | byte(9));
+        hits.Add(std::move(hit));
         start = end + 1;
     }
     for (int s = 0; s <= static_cast<int>(THitSort::Path); ++s) {
@@ -74,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     JsonWriter json;
     json.beginObject().field("text", input).key("hits").beginArray();
-    for (std::size_t i = 0; i < hits.Count(); ++i) json.string(hits[i]);
+    for (std::size_t i = 0; i < hits.Count(); ++i) json.string(hits[i].path);
     json.endArray().field("link", GatewayLink(input, "/root")).endObject();
     checkJsonText(json.text());
     return 0;

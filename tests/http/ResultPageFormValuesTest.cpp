@@ -5,14 +5,16 @@
 #include <string>
 
 #include "http/FormValueInsertion.h"
+#include "indexfiles/DosDateTime.h"
 #include "query/HitList.h"
 #include "search/ResultPage.h"
 
 TEST(ResultPageFormValues, OnlyTheTemplatesOwnFieldNamesTakeValues) {
     THitList hits;
-    hits.Add("00100C:\\a.txt|100|05.04.2003|1|Disk|3|1|F|disk1|CD|");
-    hits.Add("00100C:\\querytext\\extension.txt|100|05.04.2003|1|Disk|1|1|F|disk1|CD|");
-    hits.Add("00100C:\\x\\casesensitive.txt|100|05.04.2003|1|Disk|2|1|F|disk1|CD|");
+    const THitSource* source = hits.AddSource({"disk1", "Disk", "CD", 0, "dd.mm.yyyy", "hh:nn:ss"});
+    for (const char* path :
+         {"C:\\a.txt", "C:\\querytext\\extension.txt", "C:\\x\\casesensitive.txt"})
+        hits.Add({path, source, PackDosDateTime(2003, 4, 5, 0, 0, 0), 1, 0, kFileNameRank, 'F'});
     TResultPageInput input;
     input.queryText = "querytext extension";
     input.startItem = 1;

@@ -17,9 +17,9 @@
 #include "catalogue/CatalogueWriter.h"
 #include "indexfiles/DosDateTime.h"
 #include "query/HitList.h"
+#include "query/PreparedQuery.h"
 #include "query/TIndexerFinder.h"
 #include "search/ContentExtract.h"
-#include "search/HitFields.h"
 
 namespace fs = std::filesystem;
 
@@ -71,17 +71,26 @@ struct TRoot {
     std::string Root() const { return tmp.Path().string() + "/"; }
 };
 
-void Configure(TIndexerFinder& finder, const std::string& root) {
-    finder.SetIndexRoot(root, 3);
-    finder.CaseSensitive = false;
-    finder.PrefixMatch = true;
+TSearchOptions Options(const std::string& root) {
+    TSearchOptions options;
+    options.indexRoot = root;
+    options.caseSensitive = false;
+    options.prefixMatch = true;
+    return options;
 }
 
-// Path, size, index name and document number of a hit, and its extract.
-std::string Described(const std::string& line, const THitIndexes& indexes) {
-    const THitFields hit(line);
-    return hit.Field(kHitPath) + " " + hit.Field(kHitSize) + " " + hit.Field(kHitIndexName) + " #" +
-           hit.Field(kHitDocument) + " [" + FetchExtract(indexes, hit) + "]";
+// Path, size, index name and document number (from 1) of a hit.
+std::string Summary(const TSearchHit& hit) {
+    return hit.path + " " + std::to_string(hit.size) + " " + hit.source->indexName + " #" +
+           std::to_string(hit.document + 1);
+}
+
+// The summaries of the hits with their extracts.
+Strings Described(const THitList& hits, const THitIndexes& indexes) {
+    Strings out;
+    for (std::size_t i = 0; i < hits.Count(); ++i)
+        out.push_back(Summary(hits[i]) + " [" + FetchExtract(indexes, hits[i]) + "]");
+    return out;
 }
 
 const Strings kDescribedA = {"A-one 111 Version A #1 [extract of A-one]",
@@ -93,45 +102,30 @@ const Strings kDescribedB = {"B-one 221 Version B #2 [extract of B-one]",
 
 TEST(IndexSnapshot, ASearchReadsTheIndexAsItWasWhenOpened) {
     TRoot root;
-    TIndexerFinder finder;
-    Configure(finder, root.Root());
+    TIndexerFinder finder(Options(root.Root()));
     finder.OpenIndex(root.Root() + "disk/", 3);
     // The rescan's swap lands between opening the index and reading its files.
     Exchange(root.disk, root.next);
-    finder.IndexDirName = "disk";
-    finder.IndexName = finder.IndexInfo.IndexName;
     finder.ResetReaders();
     THitList hits;
-    finder.SearchIndex("word", hits);
+    finder.SearchIndex(PrepareQuery("word", false), hits);
 
     Strings paths;
-    for (const std::string& line : hits.Lines()) {
-        const THitFields hit(line);
-        paths.push_back(hit.Field(kHitPath) + " " + hit.Field(kHitSize) + " " +
-                        hit.Field(kHitIndexName) + " #" + hit.Field(kHitDocument));
-    }
+    for (std::size_t i = 0; i < hits.Count(); ++i) paths.push_back(Summary(hits[i]));
     EXPECT_EQ(paths, (Strings{"A-one 111 Version A #1", "A-two 112 Version A #2"}));
 }
 
 TEST(IndexSnapshot, ExtractsComeFromTheIndexTheHitsCameFrom) {
     TRoot root;
-    THitList hits;
-    std::shared_ptr<const THitIndexes> indexes;
-    {
-        TIndexerFinder finder;
-        Configure(finder, root.Root());
-        finder.Search("word", hits);
-        indexes = finder.HitIndexes();  // outlives the engine
-    }
+    // The result outlives the engine.
+    const TSearchResult found = TIndexerFinder(Options(root.Root())).Search("word");
     Exchange(root.disk, root.next);
-    Strings described;
-    for (const std::string& line : hits.Lines()) described.push_back(Described(line, *indexes));
-    EXPECT_EQ(described, kDescribedA);
+    EXPECT_EQ(Described(found.hits, *found.indexes), kDescribedA);
 
     // The old index removed after the swap: no extract rather than the new one's.
     fs::remove_all(root.next);
-    for (const std::string& line : hits.Lines())
-        EXPECT_EQ(FetchExtract(*indexes, THitFields(line)), "") << line;
+    for (std::size_t i = 0; i < found.hits.Count(); ++i)
+        EXPECT_EQ(FetchExtract(*found.indexes, found.hits[i]), "") << found.hits[i].path;
 }
 
 TEST(IndexSnapshot, DirectoryNamesThatReadAlikeInHitsGiveNoExtract) {
@@ -139,16 +133,12 @@ TEST(IndexSnapshot, DirectoryNamesThatReadAlikeInHitsGiveNoExtract) {
     WriteVersion(tmp.Path() / "a|b", kVersionA, "Bar");
     WriteVersion(tmp.Path() / "a?b", kVersionB, "Question");
     WriteVersion(tmp.Path() / "c", kVersionB, "Plain");
-    TIndexerFinder finder;
-    Configure(finder, tmp.Path().string() + "/");
-    THitList hits;
-    finder.Search("word", hits);
-    ASSERT_EQ(hits.Count(), 6u);
-    for (const std::string& line : hits.Lines()) {
-        const THitFields hit(line);
-        const std::string expected =
-            hit.Field(kHitIndexDir) == "c" ? "extract of " + hit.Field(kHitPath) : "";
-        EXPECT_EQ(FetchExtract(*finder.HitIndexes(), hit), expected) << line;
+    const TSearchResult found = TIndexerFinder(Options(tmp.Path().string() + "/")).Search("word");
+    ASSERT_EQ(found.hits.Count(), 6u);
+    for (std::size_t i = 0; i < found.hits.Count(); ++i) {
+        const TSearchHit& hit = found.hits[i];
+        const std::string expected = hit.source->dirName == "c" ? "extract of " + hit.path : "";
+        EXPECT_EQ(FetchExtract(*found.indexes, hit), expected) << hit.path;
     }
 }
 
@@ -198,13 +188,8 @@ TEST(IndexSnapshot, SearchesRacingRepeatedSwapsNeverMixTwoVersions) {
         while (!stop) Exchange(root.disk, root.next);
     });
     for (int i = 0; i < 100; ++i) {
-        TIndexerFinder finder;
-        Configure(finder, root.Root());
-        THitList hits;
-        finder.Search("word", hits);
-        Strings described;
-        for (const std::string& line : hits.Lines())
-            described.push_back(Described(line, *finder.HitIndexes()));
+        const TSearchResult found = TIndexerFinder(Options(root.Root())).Search("word");
+        const Strings described = Described(found.hits, *found.indexes);
         if (described != kDescribedA) {
             EXPECT_EQ(described, kDescribedB);
         }

@@ -44,7 +44,7 @@ void WriteIndex(const fs::path& dir, const std::vector<TDoc>& docs,
     writer.Finish();
 }
 
-struct TSearchResult {
+struct TFound {
     std::vector<std::string> lines;
     std::int64_t candidateTotal = 0;
 };
@@ -65,19 +65,16 @@ TModes Matching(bool caseSensitive, bool prefix, bool total) {
     return modes;
 }
 
-TSearchResult Search(const fs::path& root, const std::string& query, const TModes& modes = {}) {
-    TIndexerFinder finder;
-    finder.SetIndexRoot(root.string() + "/", 3);
-    finder.HitLimit = modes.hitLimit;
-    finder.CaseSensitive = modes.caseSensitive;
-    finder.PrefixMatch = modes.prefix;
-    finder.TotalSearch = modes.total;
-    finder.FindFileNames = modes.kinds.fileNames;
-    finder.FindContent = modes.kinds.content;
-    finder.FindDirectories = modes.kinds.directories;
-    THitList hits;
-    finder.Search(query, hits);
-    return {hits.Lines(), finder.CandidateTotal};
+TFound Search(const fs::path& root, const std::string& query, const TModes& modes = {}) {
+    TSearchOptions options;
+    options.indexRoot = root.string() + "/";
+    options.hitLimit = modes.hitLimit;
+    options.caseSensitive = modes.caseSensitive;
+    options.prefixMatch = modes.prefix;
+    options.totalSearch = modes.total;
+    options.kinds = modes.kinds;
+    const TSearchResult result = TIndexerFinder(options).Search(query);
+    return {result.hits.Lines(), result.candidateTotal};
 }
 
 // Field `n` (1-based, the rank key counting as part of field 1) of every line.
@@ -302,7 +299,7 @@ TEST(IndexerFinder, HitLimitKeepsTheLinesThatSortFirst) {
 
     TModes modes;
     modes.hitLimit = 3;
-    const TSearchResult limited = Search(root.Path(), "common", modes);
+    const TFound limited = Search(root.Path(), "common", modes);
     EXPECT_EQ(Field(limited.lines, 1), (Strings{"00000a/file0", "00010a/file1", "00020a/file2"}));
     // The search stopped in the first index, after all of its candidates counted.
     EXPECT_EQ(limited.candidateTotal, 5);
@@ -310,7 +307,7 @@ TEST(IndexerFinder, HitLimitKeepsTheLinesThatSortFirst) {
     modes.hitLimit = 0;
     EXPECT_TRUE(Search(root.Path(), "common", modes).lines.empty());
 
-    const TSearchResult all = Search(root.Path(), "common");
+    const TFound all = Search(root.Path(), "common");
     EXPECT_EQ(all.lines.size(), 10u);
     EXPECT_EQ(all.candidateTotal, 10);
     EXPECT_EQ(Field(all.lines, 1).front(), "00000a/file0");
@@ -336,7 +333,7 @@ TEST(IndexerFinder, DamagedHiddenAndStrayEntries) {
     WriteIndex(root.Path() / ".hidden", good);
     WriteFile(root.Path() / "stray-file", "not an index");
 
-    const TSearchResult result = Search(root.Path(), "word");
+    const TFound result = Search(root.Path(), "word");
     // "after" follows the broken record in document order and is never reached.
     EXPECT_EQ(Field(result.lines, 1), (Strings{"00100before", "00100found", "00100found"}));
     EXPECT_EQ(Field(result.lines, 7), (Strings{"2", "1", "4"}));
@@ -388,19 +385,44 @@ TEST(IndexerFinder, AnIndexThatCannotBeReadIsReportedOnceAMinute) {
                                  prefix + "table/: Is a directory: KW_FAN.IDY"}));
 }
 
-TEST(HitList, SortedIgnoringCaseWithoutDuplicates) {
+TEST(HitList, SortedByRankThenPathIgnoringCaseWithoutDuplicates) {
     THitList hits;
-    EXPECT_TRUE(hits.Add("00100b|"));
-    EXPECT_TRUE(hits.Add("00100A|"));
-    EXPECT_TRUE(hits.Add("00007z|"));
-    EXPECT_FALSE(hits.Add("00100B|"));
-    EXPECT_TRUE(hits.Add("00100a|x"));
-    EXPECT_EQ(hits.Lines(), (Strings{"00007z|", "00100A|", "00100a|x", "00100b|"}));
-    EXPECT_EQ(hits[1], "00100A|");
+    const THitSource* source = hits.AddSource({"dir", "Disc", "CD", 0, "yyyy-mm-dd", "hh:nn:ss"});
+    const auto hit = [&](std::uint8_t rank, std::string path, std::int32_t size = 0) {
+        TSearchHit h;
+        h.path = std::move(path);
+        h.source = source;
+        h.rank = rank;
+        h.size = size;
+        h.dosDateTime = PackDosDateTime(1999, 12, 31, 0, 0, 0);
+        h.flag = 'F';
+        return h;
+    };
+    const auto paths = [&] {
+        Strings out;
+        for (std::size_t i = 0; i < hits.Count(); ++i) out.push_back(hits[i].path);
+        return out;
+    };
+    EXPECT_TRUE(hits.Add(hit(kFileNameRank, "b")));
+    EXPECT_TRUE(hits.Add(hit(kFileNameRank, "A")));
+    EXPECT_TRUE(hits.Add(hit(7, "z")));
+    EXPECT_FALSE(hits.Add(hit(kFileNameRank, "B")));
+    // The same path ignoring case: the fields after it decide.
+    EXPECT_TRUE(hits.Add(hit(kFileNameRank, "a", 5)));
+    // A path that begins another meets the other's next byte with the field end
+    // '|', which sorts after '!' and before '}'.
+    EXPECT_TRUE(hits.Add(hit(kFileNameRank, "a}")));
+    EXPECT_TRUE(hits.Add(hit(kFileNameRank, "a!")));
+    EXPECT_EQ(paths(), (Strings{"z", "a!", "A", "a", "a}", "b"}));
+    EXPECT_EQ(hits.Lines()[2], "00100A|100|1999-12-31|0|Disc|1|1|F|dir|CD|");
     hits.DeleteLast();
-    EXPECT_EQ(hits.Count(), 3u);
-    EXPECT_EQ(hits[2], "00100a|x");
-    EXPECT_TRUE(hits.Add("00001|"));
-    EXPECT_EQ(hits[0], "00001|");
-    EXPECT_EQ(hits[3], "00100a|x");
+    EXPECT_EQ(hits.Count(), 5u);
+    EXPECT_EQ(hits[4].path, "a}");
+    EXPECT_TRUE(hits.Add(hit(1, "q")));
+    EXPECT_EQ(paths(), (Strings{"q", "z", "a!", "A", "a", "a}"}));
+    // The order is that of the hit lines.
+    const Strings lines = hits.Lines();
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), [](const auto& x, const auto& y) {
+        return CompareHitLines(x, y) < 0;
+    }));
 }

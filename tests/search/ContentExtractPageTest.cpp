@@ -27,9 +27,7 @@ class ContentExtractPage : public ::testing::Test {
         finder.BoldContent = 1;
         finder.CaseSensitive = caseSensitive;
         finder.SearchDir = finder.SearchFileName = finder.SearchFileContent = true;
-        finder.Prepare();
         std::string page = finder.BuildResultPage().Text();
-        finder.ReleaseSearch();
         return page;
     }
 

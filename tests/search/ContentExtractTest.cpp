@@ -5,7 +5,6 @@
 
 #include "indexfiles/IndexFileNames.h"
 #include "search/ContentExtract.h"
-#include "search/HitFields.h"
 
 #include "../support/TempDir.h"
 #include "SearchPageFixtures.h"
@@ -240,9 +239,11 @@ class ContentExtractFetch : public ::testing::Test {
         repetitive_ = repetitive;
     }
 
-    std::string Fetch(const std::string& document, const std::string& indexDir = "disk1") const {
-        THitLineParts parts{.path = "C:\\x", .document = document, .indexDir = indexDir};
-        return FetchExtract(root.Path().string(), THitFields(HitLine(parts)));
+    // `document` from 0.
+    std::string Fetch(std::uint32_t document, const std::string& indexDir = "disk1") const {
+        THitList hits;
+        AddTestHit(hits, {.path = "C:\\x", .document = document, .indexDir = indexDir});
+        return FetchExtract(root.Path().string(), hits[0]);
     }
 
     TTempDir root{"extract"};
@@ -250,20 +251,18 @@ class ContentExtractFetch : public ::testing::Test {
 };
 
 TEST_F(ContentExtractFetch, ReadsTheRecordOfTheHitsDocument) {
-    EXPECT_EQ(Fetch("1"), "first extract");
+    EXPECT_EQ(Fetch(0), "first extract");
     // The writer compresses blocks: the text is not stored as it reads.
     const std::string stored = ReadFile(root.Path() / "disk1" / kContentFileName);
     ASSERT_EQ(stored.find("budget report budget report"), std::string::npos);
-    EXPECT_EQ(Fetch("3"), repetitive_);
+    EXPECT_EQ(Fetch(2), repetitive_);
 }
 
 TEST_F(ContentExtractFetch, AnythingMissingOrBrokenGivesNoExtract) {
-    EXPECT_EQ(Fetch("2"), "");  // document without a record
-    EXPECT_EQ(Fetch("4"), "");  // past the table
-    EXPECT_EQ(Fetch("0"), "");  // record -1
-    EXPECT_EQ(Fetch("x"), "");  // field 6 no number
-    EXPECT_EQ(Fetch("-2147483648"), "");
-    EXPECT_EQ(Fetch("1", "nodisk"), "");
+    EXPECT_EQ(Fetch(1), "");  // document without a record
+    EXPECT_EQ(Fetch(3), "");  // past the table
+    EXPECT_EQ(Fetch(0xFFFFFFFF), "");
+    EXPECT_EQ(Fetch(0, "nodisk"), "");
 
     // A damaged block: the expansion fails, the fetch does not.
     const auto idx = root.Path() / "disk1" / kContentFileName;
@@ -271,7 +270,7 @@ TEST_F(ContentExtractFetch, AnythingMissingOrBrokenGivesNoExtract) {
     for (std::size_t i = 10; i < bytes.size(); i += 3)
         bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
     WriteFile(idx, bytes);
-    EXPECT_NO_THROW(Fetch("3"));
+    EXPECT_NO_THROW(Fetch(2));
     WriteFile(idx, "");
-    EXPECT_EQ(Fetch("1"), "");
+    EXPECT_EQ(Fetch(0), "");
 }

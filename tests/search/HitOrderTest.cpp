@@ -33,44 +33,44 @@ TEST(HitOrder, SortFieldValues) {
     }
 }
 
-// The engine's order is rank key, then path: the list below is already in it.
+// The engine's order is rank, then path: the list below is already in it.
 // Each hit names itself by its path.
 TEST(HitOrder, EveryOrderKeepsTheEnginesOrderForTies) {
     THitList hits;
-    const THitLineParts parts[] = {
-        {"/b/content-new", "0", "01.02.2010 10:00:00", "50"},
-        {"/a/content-old", "5", "01.02.1999", "700"},
-        {"/c/content-same-day", "5", "01.02.2010 10:00:00", "50"},
-        {"/d/undated", "7", "garbage", "x"},
-        {"/A/name-file", "100", "03.03.2003", "9"},
-        {"/e/name-folder", "101", "01.02.2010 09:59:59", "0"},
+    const TTestHit parts[] = {
+        {"/b/content-new", 0, PackDosDateTime(2010, 2, 1, 10, 0, 0), 50},
+        {"/a/content-old", 5, PackDosDateTime(1999, 2, 1, 0, 0, 0), 700},
+        {"/c/content-same-day", 5, PackDosDateTime(2010, 2, 1, 10, 0, 0), 50},
+        {"/d/no-size", 7, PackDosDateTime(1990, 1, 1, 0, 0, 0), -1},
+        {"/A/name-file", kFileNameRank, PackDosDateTime(2003, 3, 3, 0, 0, 0), 9},
+        {"/e/name-folder", kDirectoryNameRank, PackDosDateTime(2010, 2, 1, 9, 59, 59), 0},
     };
-    for (const auto& p : parts) hits.Add(HitLine(p));
+    for (const auto& p : parts) AddTestHit(hits, p);
     ASSERT_EQ(hits.Count(), 6u);
     const auto paths = [&](THitSort sort) {
         std::vector<std::string> out;
-        for (const std::size_t i : HitOrder(hits, sort))
-            out.push_back(THitFields(hits[i]).Field(kHitPath));
+        for (const std::size_t i : HitOrder(hits, sort)) out.push_back(hits[i].path);
         return out;
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(paths(THitSort::Relevance),
-              (V{"/b/content-new", "/a/content-old", "/c/content-same-day", "/d/undated",
+              (V{"/b/content-new", "/a/content-old", "/c/content-same-day", "/d/no-size",
                  "/A/name-file", "/e/name-folder"}));
     EXPECT_EQ(paths(THitSort::Names), (V{"/A/name-file", "/e/name-folder", "/b/content-new",
-                                         "/a/content-old", "/c/content-same-day", "/d/undated"}));
+                                         "/a/content-old", "/c/content-same-day", "/d/no-size"}));
     EXPECT_EQ(paths(THitSort::Newest), (V{"/b/content-new", "/c/content-same-day", "/e/name-folder",
-                                          "/A/name-file", "/a/content-old", "/d/undated"}));
-    EXPECT_EQ(paths(THitSort::Oldest), (V{"/a/content-old", "/A/name-file", "/e/name-folder",
-                                          "/b/content-new", "/c/content-same-day", "/d/undated"}));
+                                          "/A/name-file", "/a/content-old", "/d/no-size"}));
+    EXPECT_EQ(paths(THitSort::Oldest),
+              (V{"/d/no-size", "/a/content-old", "/A/name-file", "/e/name-folder", "/b/content-new",
+                 "/c/content-same-day"}));
     EXPECT_EQ(paths(THitSort::Largest),
               (V{"/a/content-old", "/b/content-new", "/c/content-same-day", "/A/name-file",
-                 "/e/name-folder", "/d/undated"}));
+                 "/e/name-folder", "/d/no-size"}));
     EXPECT_EQ(paths(THitSort::Smallest),
               (V{"/e/name-folder", "/A/name-file", "/b/content-new", "/c/content-same-day",
-                 "/a/content-old", "/d/undated"}));
+                 "/a/content-old", "/d/no-size"}));
     EXPECT_EQ(paths(THitSort::Path), (V{"/a/content-old", "/A/name-file", "/b/content-new",
-                                        "/c/content-same-day", "/d/undated", "/e/name-folder"}));
+                                        "/c/content-same-day", "/d/no-size", "/e/name-folder"}));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ THitList NumberedHits(int count) {
     for (int i = 1; i <= count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "C:\\f%02d.txt", i);
-        hits.Add(HitLine({.path = name}));
+        AddTestHit(hits, {.path = name});
     }
     return hits;
 }
@@ -124,12 +124,15 @@ TEST(ResultPage, PagePlaceholdersReachTheRowTemplateButCountersDoNot) {
 TEST(ResultPage, RowFieldsInTheirOrder) {
     THitList hits;
     const std::string longPath = "C:\\" + std::string(91, 'd') + "\\x.txt";  // 100 characters
-    hits.Add(HitLine({.path = "C:\\e", .rank = ""}));
-    hits.Add(HitLine({.path = "D:\\a\\b.zip*c.txt", .rank = "7", .size = "1234567"}));
-    hits.Add(HitLine({.path = longPath, .rank = "x<"}));
-    hits.Add(HitLine(
-        {.path = "\\\\srv\\x\\y.txt", .rank = "100", .date = "", .size = "", .indexName = ""}));
-    hits.Add(HitLine({.path = "C:\\d", .rank = "101", .size = "12a"}));
+    AddTestHit(hits, {.path = "C:\\e", .rank = 0});
+    AddTestHit(hits, {.path = "D:\\a\\b.zip*c.txt", .rank = 7, .size = 1234567});
+    AddTestHit(hits, {.path = longPath, .rank = 50});
+    AddTestHit(hits, {.path = "\\\\srv\\x\\y.txt",
+                      .rank = kFileNameRank,
+                      .dosDateTime = PackDosDateTime(2003, 4, 5, 13, 45, 10),
+                      .size = 0,
+                      .indexName = ""});
+    AddTestHit(hits, {.path = "C:\\d", .rank = kDirectoryNameRank, .size = 0});
 
     TResultPageInput input = Input(0);
     input.cdromDriveLetter = "E";
@@ -147,10 +150,10 @@ TEST(ResultPage, RowFieldsInTheirOrder) {
         rows.push_back(page.substr(from, end - from));
     }
     ASSERT_EQ(rows.size(), 5u);
-    // Rows follow the lines' order: rank keys 00000, 00007, 000x<, 00100, 00101.
+    // Rows follow the ranks: 0, 7, 50, 100 (a file name), 101 (a directory name).
     EXPECT_EQ(rows[0],
               "1|<a href=\"file:C:\\e\">E:\\e</a>|<a href=\"file:E:\\e\">E:\\e</a>|"
-              "E:\\e|E:\\|E:\\e|&nbsp;|0|1,234|05.04.2003|Disk");
+              "E:\\e|E:\\|E:\\e|100%|100|1,234|05.04.2003|Disk");
     EXPECT_EQ(rows[1],
               "2|<a href=\"file:D:\\a\\b.zip*c.txt\">E:\\a\\b.zip</a>|"
               "<a href=\"file:E:\\a\\b.zip\">E:\\a\\b.zip*c.txt</a>|E:\\a\\b.zip*c.txt|E:\\a|"
@@ -162,21 +165,21 @@ TEST(ResultPage, RowFieldsInTheirOrder) {
     EXPECT_EQ(rows[2], "3|<a href=\"file:" + longPath + "\">" + display +
                            "</a>|<a href=\"file:" + display + "\">" + shortName + "</a>|" +
                            display + "|E:\\" + std::string(91, 'd') + "|" + shortName +
-                           "|x&lt;|0|1,234|05.04.2003|Disk");
+                           "|50%|50|1,234|05.04.2003|Disk");
     EXPECT_EQ(rows[3],
               "4|<a href=\"file:\\\\srv\\x\\y.txt\">\\\\srv\\x\\y.txt</a>|"
               "<a href=\"file:\\\\srv\\x\\y.txt\">\\\\srv\\x\\y.txt</a>|\\\\srv\\x\\y.txt|"
-              "\\\\srv\\x|\\\\srv\\x\\y.txt|file|0|&nbsp;|&nbsp;|&nbsp;");
+              "\\\\srv\\x|\\\\srv\\x\\y.txt|file|0|0|05.04.2003 13:45:10|&nbsp;");
     EXPECT_EQ(rows[4],
               "5|<a href=\"file:C:\\d\">E:\\d</a>|<a href=\"file:E:\\d\">E:\\d</a>|E:\\d|E:\\|"
-              "E:\\d|dir|0|12a|05.04.2003|Disk");
+              "E:\\d|dir|0|0|05.04.2003|Disk");
 }
 
 TEST(ResultPage, ExtractsOnlyForShownRowsThatAskForOne) {
     std::vector<std::string> asked;
     TResultPageInput input = Input(2, 2);
-    input.extract = [&asked](const THitFields& hit) {
-        asked.push_back(hit.Field(kHitPath));
+    input.extract = [&asked](const TSearchHit& hit) {
+        asked.push_back(hit.path);
         return std::string("<b>x</b>");
     };
     const THitList hits = NumberedHits(5);
@@ -217,11 +220,8 @@ TEST(ResultPage, UnpairedMarkersStillGiveAPage) {
 
 TEST(ResultPage, HostileQueryAndCatalogueTextsAreEscaped) {
     THitList hits;
-    hits.Add(HitLine({.path = "C:\\\"><script>alert(1)</script>*x'.txt",
-                      .rank = "<i>",
-                      .date = "<svg onload=1>",
-                      .size = "1<2",
-                      .indexName = "\"Disk\" & <b>"}));
+    AddTestHit(hits,
+               {.path = "C:\\\"><script>alert(1)</script>*x'.txt", .indexName = "\"Disk\" & <b>"});
     TResultPageInput input = Input(0);
     const std::string query = "\"><img src=x onerror=alert(1)> <input type=\"";
     input.queryText = query;
@@ -233,7 +233,7 @@ TEST(ResultPage, HostileQueryAndCatalogueTextsAreEscaped) {
             "FILE_NAME_SHORT FILE_REL FILE_SIZE FILE_DATE INDEX_NAME END_FILE",
             hits, input)
             .text.Text();
-    for (const char* bad : {"<img", "<script", "<svg", "<i>", "<b>", "<2", "'"}) {
+    for (const char* bad : {"<img", "<script", "<b>", "'"}) {
         EXPECT_EQ(page.find(bad), std::string::npos) << bad << " in " << page;
     }
     // The query's own "<input type=" does not move the hidden field.
@@ -280,22 +280,19 @@ TEST(ResultPage, InsertedTextIsNeverExpanded) {
         "BEGIN_FILE(FILE_NUMBER|FILE_NAME_LONG_LINK|FILE_NAME_SHORT_LINK|FILE_NAME_LONG|FILE_DIR|"
         "FILE_NAME_SHORT|FILE_REL|IMAGE_WIDTH|FILE_SIZE|FILE_DATE|INDEX_NAME|FILE_CONTENT)END_FILE";
     const auto page = [&](const std::string& word) {
-        // Shown: the second and third hit (the rank key of a word sorts after
-        // 00100 and before ZZZZZ), with both paging blocks.
+        // Shown: the second and third hit, with both paging blocks.
         THitList hits;
-        for (const std::string& rank : {std::string("1"), std::string("100"), word}) {
-            hits.Add(HitLine({.path = "C:\\" + word + "\\a " + word + ".txt",
-                              .rank = rank,
-                              .date = word,
-                              .size = word,
-                              .indexName = word}));
+        for (const std::uint8_t rank : {std::uint8_t{1}, kFileNameRank, kDirectoryNameRank}) {
+            AddTestHit(
+                hits,
+                {.path = "C:\\" + word + "\\a " + word + ".txt", .rank = rank, .indexName = word});
         }
-        hits.Add(HitLine({.path = "C:\\z", .rank = "ZZZZZ"}));
+        AddTestHit(hits, {.path = "C:\\z", .rank = kDirectoryNameRank});
         const std::string query = "q " + word;
         TResultPageInput input = Input(1, 2);
         input.queryText = query;
         input.pageUrl = [query](std::int64_t s) { return query + std::to_string(s); };
-        input.extract = [word](const THitFields&) { return "x " + word; };
+        input.extract = [word](const TSearchHit&) { return "x " + word; };
         input.notice = "n " + word;
         return FillResultPage(pageTemplate, hits, input).text.Text();
     };
@@ -322,7 +319,7 @@ TEST(ResultPage, PathNamingALinkWordStaysInItsAttribute) {
     THitList hits;
     const std::string path =
         "C:\\FILE_NAME_SHORT_LINK autofocus onfocus=document.title='PWNED' x report.txt";
-    hits.Add(HitLine({.path = path}));
+    AddTestHit(hits, {.path = path});
     const std::string page =
         FillResultPage("BEGIN_FILE<p>FILE_NAME_LONG_LINK</p>END_FILE", hits, Input(0)).text.Text();
     EXPECT_EQ(page, "<p><a href=\"file:" + PercentEncodePath(path) + "\">" + HtmlEscape(path) +

@@ -77,9 +77,7 @@ class SearchBounds : public ::testing::Test {
         finder.QueryText = query;
         finder.MaxListed = 1000;
         finder.Control = control;
-        finder.Prepare();
         const std::string page = finder.BuildResultPage().Text();
-        finder.ReleaseSearch();
         return {page, finder.Refused, finder.Cut};
     }
 
@@ -149,14 +147,13 @@ TEST_F(SearchBounds, CancelledSearchGivesNoPage) {
 }
 
 TEST_F(SearchBounds, CancelStopsTheEngineBetweenIndexesAndInsideOne) {
-    TIndexerFinder finder;
-    finder.SetIndexRoot(settings.INDEX_DIR + "/", 3);
-    finder.Control = Cancelled();
-    THitList hits;
-    finder.Search("alpha", hits);
-    EXPECT_TRUE(finder.Stopped);
-    ASSERT_EQ(hits.Count(), 1u);
-    EXPECT_NE(hits[0].find("C:\\disk1\\alpha.txt|"), std::string::npos);
+    TSearchOptions options;
+    options.indexRoot = settings.INDEX_DIR + "/";
+    options.control = Cancelled();
+    TSearchResult found = TIndexerFinder(options).Search("alpha");
+    EXPECT_TRUE(found.stopped);
+    ASSERT_EQ(found.hits.Count(), 1u);
+    EXPECT_EQ(found.hits[0].path, "C:\\disk1\\alpha.txt");
 
     // One index of many candidates: stopped inside it, the hits so far kept.
     std::vector<TTestDoc> docs;
@@ -164,17 +161,15 @@ TEST_F(SearchBounds, CancelStopsTheEngineBetweenIndexesAndInsideOne) {
         docs.push_back({"C:\\many\\gamma" + std::to_string(i) + ".txt", {{"gamma", 1}}});
     }
     WriteTestIndex(root.Path() / "index" / "disk0", docs);
-    hits.Clear();
-    finder.Search("gamma", hits);
-    EXPECT_TRUE(finder.Stopped);
-    EXPECT_GT(hits.Count(), 0u);
-    EXPECT_LT(hits.Count(), 200u);
+    found = TIndexerFinder(options).Search("gamma");
+    EXPECT_TRUE(found.stopped);
+    EXPECT_GT(found.hits.Count(), 0u);
+    EXPECT_LT(found.hits.Count(), 200u);
 
-    finder.Control = {};
-    hits.Clear();
-    finder.Search("gamma", hits);
-    EXPECT_FALSE(finder.Stopped);
-    EXPECT_EQ(hits.Count(), 200u);
+    options.control = {};
+    found = TIndexerFinder(options).Search("gamma");
+    EXPECT_FALSE(found.stopped);
+    EXPECT_EQ(found.hits.Count(), 200u);
 }
 
 TEST_F(SearchBounds, UnreadableTemplateIsReported) {

@@ -53,18 +53,14 @@ class SearchChoice : public ::testing::Test {
     std::string Page(const std::vector<std::string>& catalogues,
                      THitSort sort = THitSort::Relevance) {
         TSimpleFinder finder = Finder(catalogues, sort);
-        finder.Prepare();
         std::string page = finder.BuildResultPage().Text();
-        finder.ReleaseSearch();
         return page;
     }
 
     // The JSON answer from "sort" on: what follows the search time.
     std::string Json(const std::vector<std::string>& catalogues, THitSort sort, int count) {
         TSimpleFinder finder = Finder(catalogues, sort);
-        finder.Prepare();
         const std::string json = finder.BuildResultJson(count);
-        finder.ReleaseSearch();
         const std::size_t at = json.find("\"sort\":");
         return at == std::string::npos ? json : json.substr(at);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Small catalogues and hand-made hit lines for the search page tests.
+// Small catalogues and hand-made hits for the search page tests.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "indexfiles/DosDateTime.h"
 #include "indexfiles/IndexInfo.h"
 #include "query/CandidateList.h"
+#include "query/HitList.h"
 #include "shell/GatewaySettings.h"
 
 struct TTestDoc {
@@ -47,20 +48,20 @@ inline void SetPageSettings(TGatewaySettings& settings, const std::filesystem::p
     std::filesystem::create_directories(settings.HTML_DIR);
 }
 
-// A TSearchHit line as the engine writes it.
-struct THitLineParts {
+// A hit as the engine gives it, with the index it comes from.
+struct TTestHit {
     std::string path;
-    std::string rank = "100";
-    std::string date = "05.04.2003";
-    std::string size = "1234";
+    std::uint8_t rank = kFileNameRank;
+    std::uint32_t dosDateTime = PackDosDateTime(2003, 4, 5, 0, 0, 0);
+    std::int32_t size = 1234;
     std::string indexName = "Disk";
-    std::string document = "1";  // document number + 1
+    std::uint32_t document = 0;  // from 0
     std::string indexDir = "disk1";
 };
 
-inline std::string HitLine(const THitLineParts& h) {
-    std::string key = h.rank;
-    key.insert(0, key.size() < 5 ? 5 - key.size() : 0, '0');
-    return key.substr(0, 5) + h.path + "|" + h.rank + "|" + h.date + "|" + h.size + "|" +
-           h.indexName + "|" + h.document + "|1|F|" + h.indexDir + "|CD|";
+// Adds `h` to `hits` with a source of its own; dates read "dd.mm.yyyy".
+inline bool AddTestHit(THitList& hits, const TTestHit& h) {
+    const THitSource* source =
+        hits.AddSource({h.indexDir, h.indexName, "CD", 0, "dd.mm.yyyy", "hh:nn:ss"});
+    return hits.Add({h.path, source, h.dosDateTime, h.size, h.document, h.rank, 'F'});
 }

@@ -63,9 +63,7 @@ TEST(ShippedPages, FilledResultPageKeepsTheFormFirstAndNoVocabulary) {
     finder.MaxListed = 1000;
     finder.BoldContent = 1;
     finder.StartItem = 20;
-    finder.Prepare();
     const std::string page = finder.BuildResultPage().Text();
-    finder.ReleaseSearch();
 
     ExpectFormTakesTheValues(page, "Result.html");
     const std::size_t hidden = page.find("<input type=\"hidden\" name=\"startitem\" value=\"20\">");
@@ -93,9 +91,7 @@ TEST(ShippedPages, CutAndRefusedSearchesSayWhyInTheSummary) {
         finder.QueryText = query;
         finder.MaxListed = 1000;
         finder.Control = control;
-        finder.Prepare();
         std::string text = finder.BuildResultPage().Text();
-        finder.ReleaseSearch();
         return text;
     };
     TSearchControl pastDeadline;

@@ -44,10 +44,7 @@ class SimpleFinderPage : public ::testing::Test {
         finder.SearchDir = searchDir;
         finder.SearchFileName = searchFileName;
         finder.SearchFileContent = searchFileContent;
-        finder.Prepare();
         std::string page = finder.BuildResultPage().Text();
-        finder.ReleaseSearch();
-        EXPECT_EQ(finder.Finder, nullptr);
         return page;
     }
 
