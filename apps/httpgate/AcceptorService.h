@@ -8,7 +8,7 @@
 
 #include "http/GatewayHost.h"
 #include "http/TAcceptor.h"
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 #include "shell/ServiceControl.h"
 
 class TAcceptorService : public TServiceControl {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "http/RequestRoute.h"
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 // The template files in HTML_DIR.
 inline constexpr char kCataloguesTemplateName[] = "Catalogues.html";

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 // HTML_DIR with a trailing '/', resolved against the program directory, then
 // "index.html".

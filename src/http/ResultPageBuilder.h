@@ -14,7 +14,7 @@
 #include "http/FormDecoding.h"
 #include "query/SearchControl.h"
 #include "search/FillText.h"
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 // `control` bounds the search: its deadline and the flag raised when the client
 // has gone.

@@ -9,7 +9,7 @@
 
 #include "http/FormDecoding.h"
 #include "http/ResultPageBuilder.h"
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 struct TSearchLaneSizes {
     std::size_t ordinary = 4;

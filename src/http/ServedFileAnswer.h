@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "http/FileTail.h"
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 struct TServedFileAnswer {
     // The header block (and for a refusal the whole answer).

@@ -6,6 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 std::vector<std::string> ServingWarnings(const TGatewaySettings& settings);

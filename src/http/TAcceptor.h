@@ -31,7 +31,7 @@
 #include "http/RequestReader.h"
 #include "http/ResultPageBuilder.h"
 #include "http/THTTPRequest.h"
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 // What every acceptor of a process shares: the count the cap applies to, and the
 // cache of peer names. Null members: the acceptor makes its own.

@@ -15,7 +15,7 @@
 #include "http/RequestReader.h"
 #include "http/RequestRoute.h"
 #include "http/ResultPageBuilder.h"
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 struct TRequestOptions {
     TRequestLimits limits;

@@ -6,6 +6,7 @@ TPreparedQuery PrepareQuery(std::string_view queryText, bool queryHasEmail) {
     TPreparedQuery p;
     std::string query(queryText);
     p.conditions = ExtractConditions(query);
+    p.fileConditions = TFileConditions(p.conditions);
     query = ProtectNumberDots(query, queryHasEmail);
     ReplaceQuerySeparators(query, queryHasEmail);
     p.words = TrimQuery(query);

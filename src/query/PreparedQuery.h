@@ -1,15 +1,17 @@
 #pragma once
-// A query text taken apart for one index: its condition lists and the words
-// text that NextQueryWord then cuts up. Preparing the same text always gives
+// A query text taken apart once per search: its conditions and the words text
+// that NextQueryWord then cuts up. Preparing the same text always gives
 // the same result.
 
 #include <string>
 #include <string_view>
 
+#include "query/FileConditions.h"
 #include "query/QueryConditions.h"
 
 struct TPreparedQuery {
-    TQueryConditions conditions;
+    TQueryConditions conditions;     // as lists
+    TFileConditions fileConditions;  // the same, parsed
     std::string words;
 };
 

@@ -336,7 +336,7 @@ void TIndexerFinder::SearchIndex(const TPreparedQuery& prepared, THitList& hits)
     candidateTotal_ += static_cast<std::int64_t>(count);
 
     loadListTables();
-    const TQueryConditions& conditions = prepared.conditions;
+    const TFileConditions& conditions = prepared.fileConditions;
     const TCandidateKinds& kinds = options_.kinds;
     for (std::size_t i = 0; i < count; ++i) {
         if (stopNow()) return;
@@ -357,17 +357,14 @@ void TIndexerFinder::SearchIndex(const TPreparedQuery& prepared, THitList& hits)
                                        std::to_string(document));
         }
 
-        if (!conditions.extensions.empty() &&
-            !ExtensionConditionsPass(conditions.extensions, path)) {
-            continue;
-        }
-        if (!conditions.dates.empty()) {
+        if (!conditions.ExtensionPasses(path)) continue;
+        if (conditions.HasDates()) {
             const TDosDateTime dos = UnpackDosDateTime(packedDate);
             const TLocalDateTime date{dos.year, dos.month,  dos.day,
                                       dos.hour, dos.minute, dos.second};
-            if (!DateConditionsPass(conditions.dates, date)) continue;
+            if (!conditions.DatePasses(date)) continue;
         }
-        if (!conditions.sizes.empty() && !SizeConditionsPass(conditions.sizes, size)) continue;
+        if (!conditions.SizePasses(size)) continue;
         if (hitCount_ > options_.hitLimit) return;
 
         const std::uint8_t rank = CandidateRank(result, i);

@@ -9,8 +9,8 @@
 #include "indexfiles/TContentIndexer.h"
 #include "search/PageNumbers.h"
 #include "search/PageText.h"
-#include "shell/ProgramPaths.h"
 #include "text/AsciiCase.h"
+#include "text/PathText.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "search/HitLink.h"
 
 #include "search/HitPaths.h"
+#include "search/LinkMap.h"
 #include "search/ServedFiles.h"
-#include "shell/LinkMap.h"
 #include "text/AsciiCase.h"
 
 namespace {

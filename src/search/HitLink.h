@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 // `catalogue` is the index directory name under INDEX_DIR (hit field 9),
 // `document` the 0-based document number (negative: none, so no served link),

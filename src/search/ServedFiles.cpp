@@ -7,7 +7,7 @@
 
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/IndexInfo.h"
-#include "shell/ProgramPaths.h"
+#include "text/PathText.h"
 
 namespace {
 

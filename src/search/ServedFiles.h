@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 // True for a name that can be an index directory under INDEX_DIR: not empty, at
 // most 255 bytes, no '/' and no NUL, not starting with '.' (hidden directories

@@ -20,7 +20,7 @@
 #include "search/ResultPage.h"
 #include "search/SearchJson.h"
 #include "search/SearchLevels.h"
-#include "shell/ProgramPaths.h"
+#include "text/PathText.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "search/ContentExtract.h"
 #include "search/ExtractHighlight.h"
 #include "search/FillText.h"
+#include "search/GatewaySettings.h"
 #include "search/HitOrder.h"
-#include "shell/GatewaySettings.h"
 
 class TSimpleFinder {
   public:

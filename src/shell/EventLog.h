@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 // The lines shown in the console's log pane, oldest first.
 class TLogPane {

@@ -1,4 +1,4 @@
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 TGatewaySettings& GatewaySettings() {
     static TGatewaySettings settings;

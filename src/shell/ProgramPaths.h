@@ -1,9 +1,11 @@
 #pragma once
-// The program directory and the path helpers that every directory setting goes
-// through. Paths are byte strings; the separator is '/'.
+// The program directory, which every directory setting starting with "./" is
+// relative to. The path text helpers are text/PathText.h.
 
 #include <string>
 #include <string_view>
+
+#include "text/PathText.h"
 
 // The running executable's full path (/proc/self/exe); empty when it cannot be read.
 std::string ExecutablePath();
@@ -11,19 +13,6 @@ std::string ExecutablePath();
 // The directory part of ExecutablePath(), computed once per process; "." when the
 // executable's path cannot be read.
 const std::string& ProgramDirectory();
-
-// Everything before the last '/', without that '/' except for the root itself:
-// "/opt/gate/x.log" gives "/opt/gate", "/x.log" gives "/", "x.log" gives "".
-std::string DirectoryPart(std::string_view path);
-
-// `path` followed by '/' when it is not empty and does not end in '/'; otherwise
-// `path` unchanged, so an empty path stays empty.
-std::string AddTrailingBackslash(std::string_view path);
-
-// A path longer than two characters that begins with "./" or ".\" gets those two
-// characters replaced by `programDirectory` and one '/' (none added when the
-// directory already ends in '/'); any other path comes back unchanged.
-std::string ResolveDotPath(std::string_view path, std::string_view programDirectory);
 
 // ResolveDotPath against ProgramDirectory().
 std::string ResolveDotPath(std::string_view path);

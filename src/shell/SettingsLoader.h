@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 inline constexpr std::string_view kSettingsFileName = "HTTPGATE.INI";
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 // HTTPGATE.INI missing from `programDirectory` (the defaults are in use), an
 // HTTP_PORT outside 1-65535 (its low 16 bits are the port), TRUSTED_PROXIES

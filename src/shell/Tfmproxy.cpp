@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/LinkMap.h"
+#include "search/LinkMap.h"
 #include "shell/ProgramPaths.h"
 #include "shell/SettingsLoader.h"
 #include "shell/SettingsWarnings.h"

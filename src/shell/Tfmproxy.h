@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "search/GatewaySettings.h"
 #include "shell/ConsoleStatus.h"
 #include "shell/EventLog.h"
-#include "shell/GatewaySettings.h"
 #include "shell/IpAllowList.h"
 #include "shell/ServiceControl.h"
 

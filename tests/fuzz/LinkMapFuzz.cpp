@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "search/HitLink.h"
-#include "shell/LinkMap.h"
+#include "search/LinkMap.h"
 
 namespace {
 

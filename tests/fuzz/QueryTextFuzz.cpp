@@ -11,6 +11,7 @@
 
 #include "../text/NaiveTextFind.h"
 #include "query/EmailAddress.h"
+#include "query/FileConditions.h"
 #include "query/PreparedQuery.h"
 #include "query/QueryConditions.h"
 #include "query/QueryWords.h"
@@ -33,9 +34,10 @@ void extractAll(std::string& query, std::string_view key, TLocalDateTime fileDat
         check(value == AsciiUpperCase(value));
         if (value.empty()) return;
         check(query.size() < before);
-        SizeConditionPasses(value, before);
-        DateConditionPasses(value, fileDate);
-        ExtensionConditionsPass("." + value + "|", query);
+        const TFileConditions conditions({"." + value + "|", value + "|", value + "|"});
+        conditions.SizePasses(static_cast<std::int64_t>(before));
+        conditions.DatePasses(fileDate);
+        conditions.ExtensionPasses(query);
     }
 }
 
@@ -106,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(p.words == TrimQuery(p.words));
     cutWords(p.words, text.substr(0, 4096));
     cutWords(ExtensionOnlyQuery(text, hasEmail));
-    SizeConditionsPass(p.conditions.sizes, size);
-    DateConditionsPass(p.conditions.dates, fileDate);
-    ExtensionConditionsPass(p.conditions.extensions, text);
+    p.fileConditions.SizePasses(size);
+    p.fileConditions.DatePasses(fileDate);
+    p.fileConditions.ExtensionPasses(text);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "query/EmailAddress.h"
+#include "query/FileConditions.h"
 #include "query/PreparedQuery.h"
 #include "query/QueryConditions.h"
 #include "query/QueryWords.h"
@@ -198,7 +199,8 @@ TEST(ExtensionConditions, Cases) {
         {".TXT|", "C:\\docs", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ExtensionConditionsPass(c.list, c.fileName), c.passes) << c.list << c.fileName;
+        EXPECT_EQ(TFileConditions({c.list, "", ""}).ExtensionPasses(c.fileName), c.passes)
+            << c.list << c.fileName;
     }
     EXPECT_EQ(FileExtension("C:\\a.b\\c.Tar.gz"), ".GZ");
     // Linux catalogues store "/" paths; a dotted directory is no extension.
@@ -233,7 +235,8 @@ TEST(SizeConditions, Cases) {
         {"<100|", -5, true},  // sizes are signed 32-bit in document records
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SizeConditionsPass(c.list, c.size), c.passes) << c.list << " " << c.size;
+        EXPECT_EQ(TFileConditions({"", c.list, ""}).SizePasses(c.size), c.passes)
+            << c.list << " " << c.size;
     }
 }
 
@@ -256,7 +259,7 @@ TEST(DateConditions, Cases) {
         {">1.1.1999|>2.1.2000|", false},
     };
     for (const auto& [list, passes] : cases)
-        EXPECT_EQ(DateConditionsPass(list, file), passes) << list;
+        EXPECT_EQ(TFileConditions({"", "", list}).DatePasses(file), passes) << list;
 }
 
 }  // namespace

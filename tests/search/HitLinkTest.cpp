@@ -11,8 +11,8 @@
 #include "../support/TempDir.h"
 #include "indexfiles/IndexInfo.h"
 #include "search/HitLink.h"
+#include "search/LinkMap.h"
 #include "search/ServedFiles.h"
-#include "shell/LinkMap.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include "indexfiles/IndexInfo.h"
 #include "query/CandidateList.h"
 #include "query/HitList.h"
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 struct TTestDoc {
     std::string path{};

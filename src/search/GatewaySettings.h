@@ -42,7 +42,7 @@ struct TGatewaySettings {
     std::int32_t MAX_CONNECTIONS_PER_ADDRESS = 0;
     // Reverse lookups of client addresses for the log; off: the name is empty.
     bool NAME_LOOKUPS = false;
-    // The file of path-prefix=url-prefix lines for file links (shell/LinkMap.h);
+    // The file of path-prefix=url-prefix lines for file links (search/LinkMap.h);
     // empty: none.
     std::string LINK_MAP;
     // Result links to files inside their catalogue's RootDir go to the gateway,

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/GatewaySettings.h"
+#include "search/GatewaySettings.h"
 
 struct TLinkMapEntry {
     std::string pathPrefix;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../support/TempDir.h"
-#include "shell/LinkMap.h"
+#include "search/LinkMap.h"
 #include "shell/SettingsLoader.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/LinkMap.h"
+#include "search/LinkMap.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
