@@ -43,12 +43,15 @@ constexpr TCommand kCommands[] = {
      "1). --paths also writes every stored path to FILE, one per line, for other\n"
      "search tools to index the same catalogue.",
      &RunSynthCommand},
-    {"search", "[--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] INDEX_ROOT QUERY...",
+    {"search",
+     "[--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] [--threads N] INDEX_ROOT QUERY...",
      "Search every index directory under INDEX_ROOT as the gateway does and print\n"
      "the hit lines in list order, then the hit count, the candidate total and the\n"
      "time taken. --level is the matching level (default 2: whole words and\n"
      "prefixes), --case compares letter case, --limit caps the hits (default 1000),\n"
-     "--kinds picks directories, file names and contents (default dfc).",
+     "--kinds picks directories, file names and contents (default dfc), --threads\n"
+     "caps the threads searching index directories at once (default 0: as many as\n"
+     "the processors; the hits are the same).",
      &RunSearchCommand},
     {"scan", "[OPTIONS] SOURCE_DIR INDEX_ROOT/NAME | INDEX_ROOT/",
      "Catalogue the tree under SOURCE_DIR into the index directory INDEX_ROOT/NAME,\n"

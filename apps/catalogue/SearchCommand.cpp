@@ -1,4 +1,5 @@
-// catalogue search [--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] INDEX_ROOT QUERY...
+// catalogue search [--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] [--threads N]
+//                  INDEX_ROOT QUERY...
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ int RunSearchCommand(std::span<const std::string_view> args) {
     int level = 2;
     bool caseSensitive = false;
     std::int64_t limit = 1000;
+    std::size_t threads = 0;
     TCandidateKinds kinds;
     std::optional<std::string> root;
     std::string query;
@@ -88,6 +90,10 @@ int RunSearchCommand(std::span<const std::string_view> args) {
             const auto number = ParseInteger(value);
             if (!number || *number < 0) return bad();
             limit = *number;
+        } else if (arg == "--threads") {
+            const auto number = ParseInteger(value);
+            if (!number || *number < 0 || *number > 1024) return bad();
+            threads = static_cast<std::size_t>(*number);
         } else if (arg == "--kinds") {
             if (value.find_first_not_of("dfc") != std::string_view::npos) return bad();
             kinds = {value.find('f') != std::string_view::npos,
@@ -114,6 +120,7 @@ int RunSearchCommand(std::span<const std::string_view> args) {
     options.prefixMatch = modes.prefixMatch;
     options.totalSearch = modes.totalSearch;
     options.kinds = kinds;
+    options.threads = threads;
     const TSearchResult result = TIndexerFinder(std::move(options)).Search(query);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

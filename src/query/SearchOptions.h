@@ -1,6 +1,7 @@
 #pragma once
 // What one search asks of the engine, and what it gives back.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@ struct TSearchOptions {
     TCandidateKinds kinds;
     // Index directory names the search is limited to; empty: every one.
     std::vector<std::string> onlyIndexes;
+    // Threads searching index directories at once, this one included, at most;
+    // 0: as many as the processors (query/SearchHelpers.h). Many small indexes
+    // gain; the result is the same.
+    std::size_t threads = 0;
     // Looked at after each index and every few steps of work inside one (words,
     // keywords, candidate lists, documents). When it says stop, the search ends
     // with the hits found so far; an index whose word lists were not all combined

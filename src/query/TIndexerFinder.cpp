@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "indexfiles/DosDateTime.h"
@@ -16,8 +21,9 @@
 #include "query/EmailAddress.h"
 #include "query/IndexDirectories.h"
 #include "query/LocaleFormat.h"
-#include "query/ProblemLog.h"
+#include "query/OutcomeMerger.h"
 #include "query/QueryWords.h"
+#include "query/SearchHelpers.h"
 #include "text/Number6.h"
 #include "text/Utf8Case.h"
 
@@ -77,12 +83,17 @@ bool isGone(const std::string& dir) {
     return ::stat(dir.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-void reportUnreadable(const std::string& dir, const std::exception& e) {
+TIndexProblem unreadable(const std::string& dir, const std::exception& e) {
     std::string why = e.what();
     // File errors name the file by its path; within the line its name is enough.
     for (std::size_t at; (at = why.find(dir)) != std::string::npos;) why.erase(at, dir.size());
-    ReportProblem("Search: index " + dir, "Search: Can't read index " + dir + ": " + why);
+    return {"Search: index " + dir, "Search: Can't read index " + dir + ": " + why};
 }
+
+// Indexes each thread of a search has at least; fewer are searched alone.
+constexpr std::size_t kIndexesPerThread = 8;
+// Outcomes a parallel search may hold waiting for an earlier one, per thread.
+constexpr std::size_t kWaitingPerThread = 4;
 
 }  // namespace
 
@@ -93,7 +104,6 @@ TIndexerFinder::TIndexerFinder(TSearchOptions options)
 
 void TIndexerFinder::OpenIndex(const std::string& dir, int keyWidth) {
     keyWidth_ = keyWidth;
-    source_ = nullptr;
     const std::size_t end = dir.find_last_not_of('/');
     const std::size_t start = end == std::string::npos ? 0 : dir.rfind('/', end);
     indexDirName_ = end == std::string::npos
@@ -146,51 +156,141 @@ bool TIndexerFinder::stopNow(bool indexDone) {
 TSearchResult TIndexerFinder::Search(std::string_view query) {
     stopped_ = false;
     stepsSinceCheck_ = 0;
-    hitCount_ = 0;
-    candidateTotal_ = 0;
-    indexNumber_ = 0;
-    TSearchResult result;
-    auto indexes = std::make_shared<THitIndexes>();
     const TPreparedQuery prepared = PrepareQuery(query, ContainsEmailAddress(query));
     const std::vector<std::string>& only = options_.onlyIndexes;
-
-    for (const std::string& name : ListIndexDirectories(options_.indexRoot)) {
-        if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) {
-            ++indexNumber_;  // numbers stay those of a search over every index
-            continue;
-        }
-        const std::string dir = options_.indexRoot + name + "/";
-        try {
-            OpenIndex(dir, 3);
-            ResetReaders();
-        } catch (const std::exception& e) {
-            if (!isGone(dir)) reportUnreadable(dir, e);
-            closeIndex();
-            continue;  // not counted as an index
-        }
-        const std::int64_t hitsBefore = hitCount_;
-        try {
-            SearchIndex(prepared, result.hits);
-        } catch (const std::exception& e) {
-            // A damaged index ends its own search; its hits so far stay.
-            reportUnreadable(dir, e);
-        }
-        if (hitCount_ > hitsBefore) {
-            snapshot_->CloseFiles();
-            indexes->Add(HitFieldText(name), snapshot_);
-        }
-        closeIndex();
-        if (hitCount_ > options_.hitLimit || stopNow(true)) break;
-        ++indexNumber_;
+    std::vector<TListedIndex> listed;
+    std::size_t searched = 0;
+    for (std::string& name : ListIndexDirectories(options_.indexRoot)) {
+        const bool chosen = only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+        searched += chosen ? 1 : 0;
+        listed.push_back({std::move(name), chosen});
     }
 
-    const std::size_t limit =
-        options_.hitLimit < 0 ? 0 : static_cast<std::size_t>(options_.hitLimit);
-    while (result.hits.Count() > limit) result.hits.DeleteLast();
-    result.candidateTotal = candidateTotal_;
-    result.stopped = stopped_;
-    result.indexes = std::move(indexes);
-    return result;
+    TOutcomeMerger merger(options_.hitLimit, options_.control);
+    const std::size_t wanted =
+        std::min(options_.threads == 0 ? searched : options_.threads, searched / kIndexesPerThread);
+    TSearchHelpers helpers(wanted > 1 ? wanted - 1 : 0);
+    if (helpers.Count() > 0) {
+        searchInParallel(listed, prepared, merger, helpers.Count());
+        return merger.Finish();
+    }
+    for (const TListedIndex& index : listed) {
+        if (!index.searched) {
+            merger.Skip();
+            continue;
+        }
+        merger.Merge(searchListed(index.name, prepared, merger.Room()));
+        if (merger.Done()) break;
+    }
+    return merger.Finish();
+}
+
+void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed,
+                                      const TPreparedQuery& prepared, TOutcomeMerger& merger,
+                                      std::size_t helpers) {
+    // Each thread takes the next index in the listing and hands its outcome to
+    // the merger, which joins outcomes in listing order; no thread runs further
+    // ahead of the merger than `window` indexes, so an ending search wastes little.
+    const std::size_t count = listed.size();
+    const std::size_t window = (helpers + 1) * kWaitingPerThread;
+    std::mutex mutex;
+    std::condition_variable progress;
+    std::size_t next = 0;
+    std::size_t merged = 0;
+    bool done = false;
+    std::exception_ptr failure;
+    std::vector<std::optional<TIndexOutcome>> waiting(count);
+
+    const auto takeNext = [&](std::size_t& index, std::int64_t& room) {
+        std::unique_lock lock(mutex);
+        progress.wait(lock, [&] { return done || next >= count || next < merged + window; });
+        if (done || next >= count) return false;
+        index = next++;
+        room = merger.Room();
+        return true;
+    };
+    const auto hand = [&](std::size_t index, TIndexOutcome outcome) {
+        {
+            const std::lock_guard lock(mutex);
+            waiting[index] = std::move(outcome);
+            while (!done && merged < count && waiting[merged]) {
+                if (listed[merged].searched) {
+                    merger.Merge(std::move(*waiting[merged]));
+                } else {
+                    merger.Skip();
+                }
+                waiting[merged].reset();
+                ++merged;
+                done = merger.Done() || merged == count;
+            }
+        }
+        progress.notify_all();
+    };
+    const auto work = [&](TIndexerFinder& finder) {
+        try {
+            std::size_t index = 0;
+            std::int64_t room = 0;
+            while (takeNext(index, room)) {
+                const TListedIndex& entry = listed[index];
+                hand(index, entry.searched ? finder.searchListed(entry.name, prepared, room)
+                                           : TIndexOutcome{});
+            }
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex);
+                if (!failure) failure = std::current_exception();
+                done = true;
+            }
+            progress.notify_all();
+        }
+    };
+
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < helpers; ++i) {
+            threads.emplace_back([&] {
+                TIndexerFinder finder(options_);
+                work(finder);
+            });
+        }
+        work(*this);
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPreparedQuery& prepared,
+                                           std::int64_t room) {
+    TIndexOutcome outcome;
+    const std::string dir = options_.indexRoot + name + "/";
+    try {
+        OpenIndex(dir, 3);
+        ResetReaders();
+    } catch (const std::exception& e) {
+        if (!isGone(dir)) outcome.problems.push_back(unreadable(dir, e));
+        closeIndex();
+        return outcome;  // not counted as an index
+    }
+    outcome.opened = true;
+    outcome.source = openSource();
+    try {
+        collectHits(prepared, room, outcome);
+    } catch (const std::exception& e) {
+        // A damaged index ends its own search; its hits so far stay.
+        outcome.problems.push_back(unreadable(dir, e));
+    }
+    outcome.stopped = stopped_;
+    if (!outcome.hits.empty()) outcome.snapshot = snapshot_;
+    closeIndex();
+    return outcome;
+}
+
+THitSource TIndexerFinder::openSource() const {
+    return {HitFieldText(indexDirName_),
+            HitFieldText(indexInfo_.IndexName),
+            HitFieldText(indexInfo_.MediumType),
+            0,
+            shortDateFormat_,
+            longTimeFormat_};
 }
 
 TCandidateList TIndexerFinder::lookupWord(const std::string& typed) {
@@ -290,7 +390,27 @@ TCandidateList TIndexerFinder::collectCandidates(const std::vector<std::int32_t>
 }
 
 void TIndexerFinder::SearchIndex(const TPreparedQuery& prepared, THitList& hits) {
-    if (hitCount_ > options_.hitLimit) return;
+    TIndexOutcome outcome;
+    const auto keep = [&] {
+        if (outcome.hits.empty()) return;
+        const THitSource* source = hits.AddSource(openSource());
+        for (TSearchHit& hit : outcome.hits) {
+            hit.source = source;
+            hits.Add(std::move(hit));
+        }
+    };
+    try {
+        collectHits(prepared, options_.hitLimit, outcome);
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
+}
+
+void TIndexerFinder::collectHits(const TPreparedQuery& prepared, std::int64_t room,
+                                 TIndexOutcome& outcome) {
+    if (room < 0) return;
 
     std::string_view rest = prepared.words;
     const bool normalizeEach = !options_.caseSensitive || options_.prefixMatch;
@@ -333,7 +453,7 @@ void TIndexerFinder::SearchIndex(const TPreparedQuery& prepared, THitList& hits)
     if (lookedUp > 1) NormalizeCandidates(result, random_);
     if (result.empty()) return;
     const std::size_t count = CandidateCount(result);
-    candidateTotal_ += static_cast<std::int64_t>(count);
+    outcome.candidates += static_cast<std::int64_t>(count);
 
     loadListTables();
     const TFileConditions& conditions = prepared.fileConditions;
@@ -365,7 +485,7 @@ void TIndexerFinder::SearchIndex(const TPreparedQuery& prepared, THitList& hits)
             if (!conditions.DatePasses(date)) continue;
         }
         if (!conditions.SizePasses(size)) continue;
-        if (hitCount_ > options_.hitLimit) return;
+        if (static_cast<std::int64_t>(outcome.hits.size()) > room) return;
 
         const std::uint8_t rank = CandidateRank(result, i);
         if ((rank == RankFileName && !kinds.fileNames) || (rank < RankFileName && !kinds.content) ||
@@ -373,24 +493,13 @@ void TIndexerFinder::SearchIndex(const TPreparedQuery& prepared, THitList& hits)
             continue;
         }
 
-        ++hitCount_;
         TSearchHit hit;
         hit.path = HitFieldText(path);
-        hit.source = hitSource(hits);
         hit.dosDateTime = packedDate;
         hit.size = size;
         hit.document = document;
         hit.rank = rank;
         hit.flag = flag == kHitFieldEnd ? kHitFieldEndReplacement : flag;
-        hits.Add(std::move(hit));
+        outcome.hits.push_back(std::move(hit));
     }
-}
-
-const THitSource* TIndexerFinder::hitSource(THitList& hits) {
-    if (!source_) {
-        source_ = hits.AddSource({HitFieldText(indexDirName_), HitFieldText(indexInfo_.IndexName),
-                                  HitFieldText(indexInfo_.MediumType), indexNumber_,
-                                  shortDateFormat_, longTimeFormat_});
-    }
-    return source_;
 }

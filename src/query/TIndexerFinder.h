@@ -15,8 +15,11 @@
 #include "indexfiles/TSimpleIndexer.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "query/CandidateList.h"
+#include "query/IndexOutcome.h"
 #include "query/PreparedQuery.h"
 #include "query/SearchOptions.h"
+
+class TOutcomeMerger;
 
 class TIndexerFinder {
   public:
@@ -25,10 +28,11 @@ class TIndexerFinder {
     const TSearchOptions& Options() const { return options_; }
 
     // Searches every non-hidden subdirectory of the index root (only those named
-    // in onlyIndexes when it is not empty), in name order, then cuts the hits to
-    // hitLimit. A failure inside one index ends that index only, and is reported
-    // through ReportProblem (ProblemLog.h); Search itself never throws for index
-    // data.
+    // in onlyIndexes when it is not empty), then cuts the hits to hitLimit. The
+    // result is that of searching them one after the other in name order, also
+    // when they are searched by several threads (TSearchOptions::threads). A
+    // failure inside one index ends that index only, and is reported through
+    // ReportProblem (ProblemLog.h); Search itself never throws for index data.
     TSearchResult Search(std::string_view query);
 
     // One index, by hand: OpenIndex, ResetReaders, then SearchIndex, which adds
@@ -45,6 +49,23 @@ class TIndexerFinder {
     void SearchIndex(const TPreparedQuery& query, THitList& hits);
 
   private:
+    struct TListedIndex {
+        std::string name;
+        bool searched = true;  // false: left out by onlyIndexes
+    };
+
+    // The index directories listed under the root, searched by this thread and
+    // `helpers` more, their outcomes joined by `merger`.
+    void searchInParallel(const std::vector<TListedIndex>& listed, const TPreparedQuery& query,
+                          TOutcomeMerger& merger, std::size_t helpers);
+    // Opens and searches the listed index directory `name`, with room for
+    // `room` + 1 hits (none when negative).
+    TIndexOutcome searchListed(const std::string& name, const TPreparedQuery& query,
+                               std::int64_t room);
+    // The open index's hits, at most `room` + 1, into `outcome`, and its candidates.
+    void collectHits(const TPreparedQuery& query, std::int64_t room, TIndexOutcome& outcome);
+    // The source of the open index's hits, without its number.
+    THitSource openSource() const;
     // The candidates of one query word, passed through the kind filter. A word
     // longer than the index's MaxWordLen is looked up by its first MaxWordLen
     // bytes (whole UTF-8 characters) as a beginning: the catalogue cut its
@@ -66,8 +87,6 @@ class TIndexerFinder {
     void loadListTables();
     // Lets go of the open index's files.
     void closeIndex();
-    // The source of the open index's hits, added to `hits` with its first hit.
-    const THitSource* hitSource(THitList& hits);
 
     TSearchOptions options_;
     int keyWidth_ = 3;
@@ -75,12 +94,7 @@ class TIndexerFinder {
     TSimpleIndexer documentReader_;
     TDoubleIndexer fanReader_;
     TIndexInfo indexInfo_;
-    // The open index: its directory name, place under the root and hits' source.
-    std::string indexDirName_;
-    std::int32_t indexNumber_ = 0;
-    const THitSource* source_ = nullptr;
-    std::int64_t hitCount_ = 0;
-    std::int64_t candidateTotal_ = 0;
+    std::string indexDirName_;  // of the open index
     bool stopped_ = false;
     TCandidateRandom random_;
     std::string shortDateFormat_;

@@ -149,8 +149,8 @@ TEST_F(CatalogueCli, VersionCommandHelpAndOneLineUsageErrors) {
          ""},
         {{"search", "-h"},
          0,
-         "usage: catalogue search [--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] INDEX_ROOT "
-         "QUERY...",
+         "usage: catalogue search [--level 0|1|2|3] [--case] [--limit N] [--kinds dfc] [--threads "
+         "N] INDEX_ROOT QUERY...",
          ""},
         {{}, 2, "", "catalogue: no command given"},
         {{"--bogus"}, 2, "", "catalogue: unknown command '--bogus'"},
