@@ -6,8 +6,9 @@ the same stored paths are given to plocate and to two FTS5 tables (word and
 trigram tokenizers). Every query kind is run by every tool in turn, round after
 round, so load from elsewhere falls on all of them alike; each process is started
 and waited for directly (no shell), and its wall time and peak memory are taken
-from the wait. Printed: medians in milliseconds and ours / peer ratios (lower is
-better; "-" where a peer cannot express the query).
+from the wait. Printed: medians in milliseconds ("alone": ours searching with one
+thread) and ours / peer ratios (lower is better; "-" where a peer cannot express
+the query).
 
 Usage: bench/search-bench.py BUILD_DIR [RUNS]
   GATE_BENCH_SPLITS   splits to run, e.g. "100x10000 1000x1000" (default: all four)
@@ -137,9 +138,16 @@ def main():
         words = pick_words(os.path.join(folder, "paths.txt"))
         root = os.path.join(folder, "root")
         print(f"\n== {split} (indexes x documents); words: {words}")
-        print(f'{"kind":<16}{"ours":>9}{"plocate":>9}{"fts5":>9}{"/plocate":>10}{"/fts5":>8}')
+        print(f'{"kind":<16}{"ours":>9}{"alone":>9}{"plocate":>9}{"fts5":>9}{"/plocate":>10}'
+              f'{"/fts5":>8}')
         for kind, ours, loc, fts in query_table(words):
-            tools = {"ours": [catalogue, "search", "--limit", "1000", root] + ours}
+            # Options go before the index root; after it every argument is query text.
+            options, query = [], list(ours)
+            while query and query[0].startswith("--"):
+                options, query = options + query[:2], query[2:]
+            search = [catalogue, "search", "--limit", "1000"] + options
+            tools = {"ours": search + [root] + query,
+                     "alone": search + ["--threads", "1", root] + query}
             if plocate and loc and os.path.exists(os.path.join(folder, "plocate.db")):
                 tools["plocate"] = [plocate, "-d", os.path.join(folder, "plocate.db"), "-i",
                                     "-l", "1000"] + loc
@@ -161,7 +169,7 @@ def main():
             def ratio(name, width):
                 return f"{med['ours'] / med[name]:{width}.2f}" if name in med else f'{"-":>{width}}'
 
-            print(f"{kind:<16}{cell('ours')}{cell('plocate')}{cell('fts5')}"
+            print(f"{kind:<16}{cell('ours')}{cell('alone')}{cell('plocate')}{cell('fts5')}"
                   f"{ratio('plocate', 10)}{ratio('fts5', 8)}")
         # Peak memory listing every row of the common word, without a limit.
         ours_all = run([catalogue, "search", "--limit", "100000000", root, words["common"]])

@@ -32,15 +32,21 @@ std::string tailText(const TSearchHit& hit) {
     return tail;
 }
 
-// The path fields of two lines, each with its end: a path that is the start of
-// the other meets the other's next byte with its '|'.
-int comparePathFields(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
+// The first `n` bytes of each, ASCII letters folded to lower case.
+int compareFoldedPrefix(std::string_view a, std::string_view b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(AsciiToLower(a[i]));
         const auto y = static_cast<unsigned char>(AsciiToLower(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
+    return 0;
+}
+
+// The path fields of two lines, each with its end: a path that is the start of
+// the other meets the other's next byte with its '|'.
+int comparePathFields(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    if (const int prefix = compareFoldedPrefix(a, b, n); prefix != 0) return prefix;
     if (a.size() == b.size()) return 0;
     constexpr auto kEnd = static_cast<unsigned char>(kHitFieldEnd);
     if (a.size() < b.size()) return kEnd < static_cast<unsigned char>(AsciiToLower(b[n])) ? -1 : 1;
@@ -81,11 +87,7 @@ int CompareHits(const TSearchHit& a, const TSearchHit& b) {
 
 int CompareHitLines(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(AsciiToLower(a[i]));
-        const auto y = static_cast<unsigned char>(AsciiToLower(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
+    if (const int prefix = compareFoldedPrefix(a, b, n); prefix != 0) return prefix;
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
 }

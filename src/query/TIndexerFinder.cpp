@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -248,10 +249,14 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed,
     {
         std::vector<std::jthread> threads;
         for (std::size_t i = 0; i < helpers; ++i) {
-            threads.emplace_back([&] {
-                TIndexerFinder finder(options_);
-                work(finder);
-            });
+            try {
+                threads.emplace_back([&] {
+                    TIndexerFinder finder(options_);
+                    work(finder);
+                });
+            } catch (const std::system_error&) {
+                break;  // no thread now: fewer search
+            }
         }
         work(*this);
     }
