@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -91,7 +92,10 @@ TIndexProblem unreadable(const std::string& dir, const std::exception& e) {
     return {"Search: index " + dir, "Search: Can't read index " + dir + ": " + why};
 }
 
-// Indexes each thread of a search has at least; fewer are searched alone.
+// Indexes searched alone before a search decides whether helpers pay.
+constexpr std::size_t kProbeIndexes = 2;
+// Indexes each thread of a search has at least, counting only those the search
+// can be expected to need before its list is full; fewer are searched alone.
 constexpr std::size_t kIndexesPerThread = 8;
 // Outcomes a parallel search may hold waiting for an earlier one, per thread.
 constexpr std::size_t kWaitingPerThread = 4;
@@ -168,25 +172,43 @@ TSearchResult TIndexerFinder::Search(std::string_view query) {
     }
 
     TOutcomeMerger merger(options_.hitLimit, options_.control);
-    const std::size_t wanted =
-        std::min(options_.threads == 0 ? searched : options_.threads, searched / kIndexesPerThread);
-    TSearchHelpers helpers(wanted > 1 ? wanted - 1 : 0);
-    if (helpers.Count() > 0) {
-        searchInParallel(listed, prepared, merger, helpers.Count());
-        return merger.Finish();
-    }
-    for (const TListedIndex& index : listed) {
-        if (!index.searched) {
-            merger.Skip();
-            continue;
+    const std::size_t threads = options_.threads == 0 ? searched : options_.threads;
+    std::size_t next = 0;
+    if (threads > 1) {
+        // A few indexes alone first: a query that fills the list from them would
+        // only waste the helpers' work.
+        searchAlone(listed, prepared, merger, next, kProbeIndexes);
+        const std::size_t left = listed.size() - next;
+        const std::int64_t found = options_.hitLimit - merger.Room();
+        const std::int64_t toFill =
+            found <= 0 ? std::numeric_limits<std::int64_t>::max()
+                       : (merger.Room() + 1) * static_cast<std::int64_t>(next) / found;
+        const auto worthwhile = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(toFill, 0, static_cast<std::int64_t>(left)));
+        const std::size_t wanted = std::min(threads, worthwhile / kIndexesPerThread);
+        if (!merger.Done() && wanted > 1) {
+            TSearchHelpers helpers(wanted - 1);
+            if (helpers.Count() > 0)
+                searchInParallel(listed, next, prepared, merger, helpers.Count());
         }
-        merger.Merge(searchListed(index.name, prepared, merger.Room()));
-        if (merger.Done()) break;
     }
+    searchAlone(listed, prepared, merger, next, listed.size());
     return merger.Finish();
 }
 
-void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed,
+void TIndexerFinder::searchAlone(const std::vector<TListedIndex>& listed,
+                                 const TPreparedQuery& prepared, TOutcomeMerger& merger,
+                                 std::size_t& next, std::size_t until) {
+    for (; next < listed.size() && next < until && !merger.Done(); ++next) {
+        if (listed[next].searched) {
+            merger.Merge(searchListed(listed[next].name, prepared, merger.Room()));
+        } else {
+            merger.Skip();
+        }
+    }
+}
+
+void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, std::size_t& next,
                                       const TPreparedQuery& prepared, TOutcomeMerger& merger,
                                       std::size_t helpers) {
     // Each thread takes the next index in the listing and hands its outcome to
@@ -196,8 +218,7 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed,
     const std::size_t window = (helpers + 1) * kWaitingPerThread;
     std::mutex mutex;
     std::condition_variable progress;
-    std::size_t next = 0;
-    std::size_t merged = 0;
+    std::size_t merged = next;
     bool done = false;
     std::exception_ptr failure;
     std::vector<std::optional<TIndexOutcome>> waiting(count);

@@ -54,10 +54,13 @@ class TIndexerFinder {
         bool searched = true;  // false: left out by onlyIndexes
     };
 
-    // The index directories listed under the root, searched by this thread and
-    // `helpers` more, their outcomes joined by `merger`.
-    void searchInParallel(const std::vector<TListedIndex>& listed, const TPreparedQuery& query,
-                          TOutcomeMerger& merger, std::size_t helpers);
+    // The listed index directories from `next` on, before `until`, searched by
+    // this thread; `next` ends past the last one joined.
+    void searchAlone(const std::vector<TListedIndex>& listed, const TPreparedQuery& query,
+                     TOutcomeMerger& merger, std::size_t& next, std::size_t until);
+    // The same for all the rest, searched by this thread and `helpers` more.
+    void searchInParallel(const std::vector<TListedIndex>& listed, std::size_t& next,
+                          const TPreparedQuery& query, TOutcomeMerger& merger, std::size_t helpers);
     // Opens and searches the listed index directory `name`, with room for
     // `room` + 1 hits (none when negative).
     TIndexOutcome searchListed(const std::string& name, const TPreparedQuery& query,
