@@ -104,8 +104,9 @@ void TIndexSnapshot::CloseFiles() {
 
 bool TIndexSnapshot::Incomplete() const {
     const std::lock_guard lock(mutex_);
-    return std::any_of(opened_.begin(), opened_.end(),
-                       [](const auto& entry) { return entry.second.error == ENOENT; });
+    return missedLater_ || std::any_of(opened_.begin(), opened_.end(), [](const auto& entry) {
+               return entry.second.error == ENOENT;
+           });
 }
 
 bool TIndexSnapshot::IsCurrent() const {
@@ -120,7 +121,12 @@ TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {
         if (const auto it = opened_.find(name); it != opened_.end()) return it->second;
     }
     const std::string text(name);
-    return openAt(fd_, text, path_ + text);
+    TIndexFileOpen result = openAt(fd_, text, path_ + text);
+    if (result.error == ENOENT) {
+        const std::lock_guard lock(mutex_);
+        missedLater_ = true;
+    }
+    return result;
 }
 
 TIndexFileOpen TIndexFileRef::Open() const {

@@ -70,13 +70,14 @@ class TIndexSnapshot {
     // is held open.
     std::pair<std::uint64_t, std::uint64_t> Identity() const { return identity_; }
 
-    // Opens each of `names` now and keeps the result for Open: a search opens
-    // every file it may read at once, so a directory that is being removed after
-    // a swap shows as incomplete at once rather than in the middle of a search.
+    // Opens each of `names` now and keeps the result for Open: a search opens the
+    // files it always reads at once, so a directory that is being removed after a
+    // swap shows as incomplete at once rather than in the middle of a search.
     void OpenFiles(std::initializer_list<std::string_view> names);
     // Forgets the files kept by OpenFiles (readers holding them keep them open).
     void CloseFiles();
-    // True when a name given to OpenFiles was missing.
+    // True when a name given to OpenFiles was missing, or a file Open opened
+    // later was.
     bool Incomplete() const;
     // True when Path() still names this directory.
     bool IsCurrent() const;
@@ -91,6 +92,7 @@ class TIndexSnapshot {
     std::pair<std::uint64_t, std::uint64_t> identity_;
     mutable std::mutex mutex_;
     std::map<std::string, TIndexFileOpen, std::less<>> opened_;
+    mutable bool missedLater_ = false;
 };
 
 // Where a reader takes one of its files from: a name in an index snapshot, or a

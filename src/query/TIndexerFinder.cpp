@@ -65,17 +65,29 @@ std::string_view lookupForm(std::string_view word, std::int32_t maxWordLen) {
 // is being removed, so the one now under the path is taken instead.
 constexpr int kSnapshotAttempts = 3;
 
+// The files every search of an index reads are opened at once; the document and
+// fan lists only when a word was found (most indexes of a rare word's search
+// never need them), and a search that finds one gone with its directory
+// (swapped out and removed meanwhile) begins that index again.
 std::shared_ptr<TIndexSnapshot> openSnapshot(const std::string& dir) {
     const std::string keywordTable = BlockTableName(kKeywordListFileName);
-    const std::string documentTable = BlockTableName(kDocumentListFileName);
-    const std::string fanTable = BlockTableName(kFanIndexFileName);
     for (int attempt = 1;; ++attempt) {
         auto snapshot = std::make_shared<TIndexSnapshot>(dir);
-        snapshot->OpenFiles({kIndexInfoFileName, kKeywordListFileName, keywordTable,
-                             kDocumentListFileName, documentTable, kFanIndexFileName, fanTable});
+        snapshot->OpenFiles({kIndexInfoFileName, kKeywordListFileName, keywordTable});
         if (attempt == kSnapshotAttempts || !snapshot->Incomplete() || snapshot->IsCurrent())
             return snapshot;
     }
+}
+
+// Searches of one index begun again after its directory went away under them;
+// only a rescan that swaps again and again within one search exhausts them.
+constexpr int kIndexSearchAttempts = 8;
+
+// Files of `snapshot` were missing because the directory was swapped out and
+// removed after it was opened: what its search found (or failed to find) says
+// nothing about the index now in its place.
+bool swappedAway(const TIndexSnapshot& snapshot) {
+    return snapshot.Incomplete() && !snapshot.IsCurrent();
 }
 
 // A directory that was listed but is gone now (removed or being renamed by a
@@ -286,28 +298,34 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
 
 TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPreparedQuery& prepared,
                                            std::int64_t room) {
-    TIndexOutcome outcome;
     const std::string dir = options_.indexRoot + name + "/";
-    try {
-        OpenIndex(dir, 3);
-        ResetReaders();
-    } catch (const std::exception& e) {
-        if (!isGone(dir)) outcome.problems.push_back(unreadable(dir, e));
+    for (int attempt = 1;; ++attempt) {
+        TIndexOutcome outcome;
+        try {
+            OpenIndex(dir, 3);
+            ResetReaders();
+        } catch (const std::exception& e) {
+            if (!isGone(dir)) outcome.problems.push_back(unreadable(dir, e));
+            closeIndex();
+            return outcome;  // not counted as an index
+        }
+        outcome.opened = true;
+        outcome.source = openSource();
+        try {
+            collectHits(prepared, room, outcome);
+        } catch (const std::exception& e) {
+            // A damaged index ends its own search; its hits so far stay.
+            outcome.problems.push_back(unreadable(dir, e));
+        }
+        if (outcome.hits.empty() && attempt < kIndexSearchAttempts && swappedAway(*snapshot_)) {
+            closeIndex();
+            continue;
+        }
+        outcome.stopped = stopped_;
+        if (!outcome.hits.empty()) outcome.snapshot = snapshot_;
         closeIndex();
-        return outcome;  // not counted as an index
+        return outcome;
     }
-    outcome.opened = true;
-    outcome.source = openSource();
-    try {
-        collectHits(prepared, room, outcome);
-    } catch (const std::exception& e) {
-        // A damaged index ends its own search; its hits so far stay.
-        outcome.problems.push_back(unreadable(dir, e));
-    }
-    outcome.stopped = stopped_;
-    if (!outcome.hits.empty()) outcome.snapshot = snapshot_;
-    closeIndex();
-    return outcome;
 }
 
 THitSource TIndexerFinder::openSource() const {

@@ -39,8 +39,9 @@ class TIndexerFinder {
     // the hits of the open index to `hits`.
     //
     // OpenIndex opens the index directory `dir` (ending with '/') as one snapshot
-    // (indexfiles/IndexSnapshot.h) with every file a search reads, points the
-    // three readers at them and reads its INDEX.IDX (defaults when missing).
+    // (indexfiles/IndexSnapshot.h) with the files every search reads (the others
+    // are opened from it when needed), points the three readers at it and reads
+    // its INDEX.IDX (defaults when missing).
     // Throws EInOutError when the directory cannot be opened or INDEX.IDX exists
     // but cannot be read.
     void OpenIndex(const std::string& dir, int keyWidth);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "indexfiles/DosDateTime.h"
 #include "query/HitList.h"
 #include "query/PreparedQuery.h"
+#include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
 #include "search/ContentExtract.h"
 
@@ -196,4 +199,44 @@ TEST(IndexSnapshot, SearchesRacingRepeatedSwapsNeverMixTwoVersions) {
     }
     stop = true;
     rescans.join();
+}
+
+// A rescan that removes the old directory right after the swap: a search that
+// opened the old one and needs a file it had not opened yet searches the new
+// one instead, and says nothing about a missing file.
+TEST(IndexSnapshot, AnIndexRemovedAfterItsSwapIsSearchedAgainInItsPlace) {
+    TRoot root;
+    std::atomic<bool> stop = false;
+    std::thread rescans([&] {
+        for (bool b = true; !stop; b = !b) {
+            if (!fs::exists(root.next))
+                WriteVersion(root.next, b ? kVersionB : kVersionA, b ? "Version B" : "Version A");
+            Exchange(root.disk, root.next);
+            fs::remove_all(root.next);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::mutex mutex;
+    Strings problems;
+    ResetProblemReports();
+    SetProblemSink([&](const std::string& line) {
+        const std::lock_guard lock(mutex);
+        problems.push_back(line);
+    });
+    const Strings a = {"A-one 111 Version A #1", "A-two 112 Version A #2"};
+    const Strings b = {"B-one 221 Version B #2", "B-two 222 Version B #3"};
+    for (int i = 0; i < 200; ++i) {
+        const TSearchResult found = TIndexerFinder(Options(root.Root())).Search("word");
+        Strings summaries;
+        for (std::size_t h = 0; h < found.hits.Count(); ++h)
+            summaries.push_back(Summary(found.hits[h]));
+        if (summaries != a) {
+            EXPECT_EQ(summaries, b);
+        }
+    }
+    stop = true;
+    rescans.join();
+    SetProblemSink(nullptr);
+    ResetProblemReports();
+    EXPECT_EQ(problems, Strings{});
 }
