@@ -15,8 +15,9 @@ namespace {
 TIndexFileOpen openAt(int dirFd, const std::string& name, const std::string& shownName) {
     TIndexFileOpen result;
     try {
-        const int fd = OpenRegularFileAt(dirFd, name, shownName);
-        result.file = std::make_shared<const TIndexFile>(fd, shownName);
+        std::int64_t size = 0;
+        const int fd = OpenRegularFileAt(dirFd, name, shownName, &size);
+        result.file = std::make_shared<const TIndexFile>(fd, shownName, size);
     } catch (const EInOutError& e) {
         result.error = e.code();
     }
@@ -34,9 +35,9 @@ void TIndexFile::ReadSlice(std::int32_t offset, std::int32_t count, std::string&
 }
 
 std::string TIndexFile::ReadAll(std::int64_t maxBytes) const {
-    // Read to the end rather than to the size taken now, within the cap; the
-    // buffer grows only for a file that grows meanwhile.
-    const std::int64_t size = Size();
+    // Read to the end rather than to the size at the open, within the cap; the
+    // buffer grows only for a file that grew since.
+    const std::int64_t size = openSize_;
     if (size > maxBytes) throw EInOutError(EFBIG, name_);
     const auto limit = static_cast<std::size_t>(maxBytes) + 1;
     std::string text(std::min(static_cast<std::size_t>(size) + 1, limit), '\0');
@@ -53,7 +54,10 @@ std::string TIndexFile::ReadAll(std::int64_t maxBytes) const {
             throw EInOutError(errno, name_);
         }
         if (r == 0) break;
+        const std::size_t asked = text.size() - got;
         got += static_cast<std::size_t>(r);
+        // A regular file reads short only at its end.
+        if (static_cast<std::size_t>(r) < asked) break;
     }
     if (got > static_cast<std::size_t>(maxBytes)) throw EInOutError(EFBIG, name_);
     text.resize(got);

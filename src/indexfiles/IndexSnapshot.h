@@ -20,8 +20,10 @@
 // One open index file, read by position.
 class TIndexFile {
   public:
-    // Takes over the descriptor `fd`; `name` is what errors show.
-    TIndexFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    // Takes over the descriptor `fd` of a regular file of `openSize` bytes at
+    // its open; `name` is what errors show.
+    TIndexFile(int fd, std::string name, std::int64_t openSize)
+        : fd_(fd), name_(std::move(name)), openSize_(openSize) {}
     ~TIndexFile();
     TIndexFile(const TIndexFile&) = delete;
     TIndexFile& operator=(const TIndexFile&) = delete;
@@ -41,6 +43,7 @@ class TIndexFile {
   private:
     int fd_;
     std::string name_;
+    std::int64_t openSize_;
 };
 
 // What opening one file gave: the file, or the errno value of the failed open
