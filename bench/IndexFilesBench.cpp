@@ -22,7 +22,6 @@
 
 #include "catalogue/CatalogueWriter.h"
 #include "indexfiles/DosDateTime.h"
-#include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/IndexInfo.h"
 #include "indexfiles/TDoubleIndexer.h"
@@ -183,7 +182,6 @@ class TBenchIndex {
         if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         root_ = tmpl;
     }
-    // Runs after the thread's slice cache is gone: the benchmarks close it themselves.
     ~TBenchIndex() {
         std::error_code ignored;
         fs::remove_all(root_, ignored);
@@ -199,13 +197,6 @@ class TBenchIndex {
     fs::path root_;
     bool written_ = false;
 };
-
-// The thread's cached file; closed by each reader benchmark at its end, since the
-// cache is gone by the time the shared index is removed.
-void CloseSliceCache() {
-    std::string unused;
-    ReadFileSlice("", 0, 0, unused);
-}
 
 TBenchIndex& SharedIndex() {
     static TBenchIndex index;
@@ -266,7 +257,6 @@ void BM_GetDocumentInOrder(benchmark::State& state) {
     state.counters["bytes_read_per_doc"] = static_cast<double>(loaded) / lookups;
     state.counters["file_bytes"] =
         static_cast<double>(fs::file_size(index.File(kDocumentListFileName)));
-    CloseSliceCache();
 }
 
 // Numbers in random order: every lookup may need another block.
@@ -289,7 +279,6 @@ void BM_GetDocumentRandom(benchmark::State& state) {
         static_cast<double>(reader.LoadedBytes()) / static_cast<double>(state.iterations());
     state.counters["file_bytes"] =
         static_cast<double>(fs::file_size(index.File(kDocumentListFileName)));
-    CloseSliceCache();
 }
 
 // Words of three characters that begin keywords of the medium, for prefix lookups.
@@ -331,7 +320,6 @@ void BM_FindKeywordPrefix(benchmark::State& state) {
     state.counters["keywords_per_lookup"] = static_cast<double>(found) / lookups;
     state.counters["file_bytes"] =
         static_cast<double>(fs::file_size(index.File(kKeywordListFileName)));
-    CloseSliceCache();
 }
 
 void BM_GetOccurrencesLongest(benchmark::State& state) {
@@ -367,7 +355,6 @@ void BM_GetOccurrencesLongest(benchmark::State& state) {
     state.counters["bytes_read_per_list"] = static_cast<double>(loaded) / lists;
     state.counters["file_bytes"] =
         static_cast<double>(fs::file_size(index.File(kFanIndexFileName)));
-    CloseSliceCache();
 }
 
 BENCHMARK(BM_WriteCatalogue)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

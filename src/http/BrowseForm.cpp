@@ -2,6 +2,7 @@
 
 #include "http/FormDecoding.h"
 #include "http/RequestRoute.h"
+#include "text/LegacyInteger.h"
 
 TBrowseForm ParseBrowseForm(std::string_view query) {
     TBrowseForm form;
@@ -24,14 +25,11 @@ TBrowseForm ParseBrowseForm(std::string_view query) {
         } else if (name == "start" && !hasStart) {
             hasStart = true;
             const std::string decoded = DecodeFormValue(value);
-            // At most 18 digits, so the number fits in 64 bits; anything else counts as 0.
-            std::int64_t start = 0;
-            bool digits = !decoded.empty() && decoded.size() <= 18;
-            for (std::size_t i = 0; digits && i < decoded.size(); ++i) {
-                digits = decoded[i] >= '0' && decoded[i] <= '9';
-                if (digits) start = start * 10 + (decoded[i] - '0');
-            }
-            form.start = digits ? start : 0;
+            // 1 to 18 digits; anything else counts as 0.
+            form.start =
+                decoded.size() <= 18
+                    ? ParseLegacyInteger<std::int64_t>(decoded, LegacySyntax::kDigits).value_or(0)
+                    : 0;
         }
     }
     return form;

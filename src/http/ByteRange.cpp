@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "text/AsciiCase.h"
+#include "text/LegacyInteger.h"
 
 namespace {
 
@@ -16,14 +17,7 @@ std::string_view trimBlanks(std::string_view text) {
 
 // Decimal digits only; a number too large for 64 bits reads as the largest.
 std::optional<std::uint64_t> parseNumber(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        value = value > (kUnbounded - digit) / 10 ? kUnbounded : value * 10 + digit;
-    }
-    return value;
+    return ParseLegacyInteger<std::uint64_t>(text, LegacySyntax::kSaturatingDigits);
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

@@ -1,9 +1,9 @@
 #include "http/FormDecoding.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "text/AsciiCase.h"
+#include "text/LegacyInteger.h"
 
 namespace {
 
@@ -63,25 +63,7 @@ std::string DecodeFormValue(std::string_view value) {
 }
 
 std::int32_t FormInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    }
-    if (i == text.size()) return 0;
-    const std::int64_t limit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + negative;
-    std::int64_t number = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = hexDigit(text[i]);
-        if (digit < 0 || digit >= base) return 0;
-        number = number * base + digit;
-        if (number > limit) return 0;
-    }
-    return static_cast<std::int32_t>(negative ? -number : number);
+    return ParseLegacyInteger<std::int32_t>(text, LegacySyntax::kForm).value_or(0);
 }
 
 TSearchForm ParseSearchForm(std::string_view query, bool isPost) {

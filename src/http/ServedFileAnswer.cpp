@@ -21,6 +21,7 @@
 #include "indexfiles/TSimpleIndexer.h"
 #include "search/PageText.h"
 #include "search/ServedFiles.h"
+#include "text/LegacyInteger.h"
 
 namespace {
 
@@ -144,17 +145,10 @@ TServedFileQuery ParseServedFileQuery(std::string_view query) {
         if (name == "catalogue") {
             parsed.catalogue = value;
         } else if (name == "doc") {
-            parsed.doc.reset();
-            if (value.empty() || value.size() > 10) continue;
-            std::int64_t number = 0;
-            bool digits = true;
-            for (const char c : value) {
-                if (c < '0' || c > '9')
-                    digits = false;
-                else
-                    number = number * 10 + (c - '0');
-            }
-            if (digits && number <= 0x7FFFFFFF) parsed.doc = static_cast<std::int32_t>(number);
+            // At most 10 digits, so leading zeros count against the length too.
+            parsed.doc = value.size() <= 10
+                             ? ParseLegacyInteger<std::int32_t>(value, LegacySyntax::kDigits)
+                             : std::nullopt;
         }
     }
     return parsed;

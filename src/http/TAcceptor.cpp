@@ -68,10 +68,6 @@ TResultPageBuilder boundSearches(TResultPageBuilder buildPage) {
 
 }  // namespace
 
-std::size_t TAcceptor::MaxSearchesAtOnce() {
-    return std::max<std::size_t>(4, 2 * std::size_t{std::thread::hardware_concurrency()});
-}
-
 std::size_t TAcceptor::MaxSearchThreads() {
     const TSearchLaneSizes lanes = DefaultSearchLaneSizes();
     return 2 * (lanes.ordinary + lanes.costly);

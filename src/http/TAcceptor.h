@@ -46,8 +46,6 @@ class TAcceptor : private TConnectionWatch {
     static constexpr std::size_t kDefaultMaxConnections = 2048;
     static constexpr std::size_t kDefaultConnectionsPerAddress = 32;
     static constexpr std::chrono::seconds kDefaultRequestTimeout{30};
-    // Searches that run at once: twice the processors, at least 4.
-    static std::size_t MaxSearchesAtOnce();
     // Request threads for searches: twice the search slots, so searches waiting
     // for a slot in one lane leave threads for the other lane.
     static std::size_t MaxSearchThreads();

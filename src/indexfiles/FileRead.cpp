@@ -38,55 +38,6 @@ int readFully(int fd, char* buf, long long want, long long offset, long long* do
     return err;
 }
 
-class SliceCache {
-  public:
-    SliceCache() = default;
-    SliceCache(const SliceCache&) = delete;
-    SliceCache& operator=(const SliceCache&) = delete;
-    ~SliceCache() { close(); }
-
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        name_.clear();
-    }
-
-    // The open file for `fileName`, opening it unless it is the cached one.
-    int select(const std::string& fileName) {
-        if (fd_ >= 0 && name_ == fileName) return fd_;
-        close();
-        fd_ = OpenRegularFile(fileName);
-        name_ = fileName;
-        return fd_;
-    }
-
-  private:
-    std::string name_;
-    int fd_ = -1;
-};
-
-// The cache lives on the heap behind a trivially destructible pointer, and a
-// guard frees it when the thread ends. A call made after that (from another
-// thread-local's or a static's destructor) finds no cache instead of a destroyed
-// one: a close does nothing and a read opens a cache that lives until exit.
-thread_local SliceCache* tSliceCache = nullptr;
-
-struct SliceCacheGuard {
-    ~SliceCacheGuard() {
-        delete tSliceCache;
-        tSliceCache = nullptr;
-    }
-};
-thread_local SliceCacheGuard tSliceCacheGuard;
-
-SliceCache& sliceCache() {
-    if (tSliceCache == nullptr) {
-        tSliceCache = new SliceCache();
-        (void)&tSliceCacheGuard;  // odr-use: constructs the guard for this thread
-    }
-    return *tSliceCache;
-}
-
 }  // namespace
 
 EInOutError::EInOutError(int code, std::string_view fileName)
@@ -140,15 +91,6 @@ void LoadFileToString(const std::string& fileName, std::string& data) {
         // No buffer for that size (bad_alloc, length_error): as if the open failed.
     }
     ::close(fd);
-}
-
-void ReadFileSlice(const std::string& fileName, std::int32_t offset, std::int32_t count,
-                   std::string& data) {
-    if (fileName.empty()) {
-        if (tSliceCache != nullptr) tSliceCache->close();
-        return;
-    }
-    ReadFileSliceAt(sliceCache().select(fileName), fileName, offset, count, data);
 }
 
 void ReadFileSliceAt(int fd, const std::string& fileName, std::int32_t offset, std::int32_t count,

@@ -36,26 +36,14 @@ int OpenRegularFileAt(int dirFd, const std::string& fileName, const std::string&
 //   bytes read before the failure when a read fails (possibly none).
 void LoadFileToString(const std::string& fileName, std::string& data);
 
-// Reads up to `count` bytes of `fileName` into `data`, through a per-thread cache
-// that keeps the last file open across calls.
-// - An empty name closes the calling thread's cached file (if any); `data` is not
-//   touched. Other threads' files stay open.
-// - A name that is not byte-for-byte the cached one closes the cached file and
-//   opens the new one. A failed open leaves the cache closed and throws.
+// Reads up to `count` bytes of the open file `fd` into `data`, by position (the
+// descriptor's offset is not used, so several readers may share it).
 // - Offsets above 2 are reduced by 2 before reading (3 reads from byte 1); 0, 1
 //   and 2 are taken as they are. Index readers rely on this: their stored block
 //   starts are two bytes past the block.
 // - The slice is cut at the end of the file; an offset at or past the end, or a
 //   count of zero or less, gives an empty `data`.
-// - Throws EInOutError for a failed open, for a name that is not a regular file
-//   (EISDIR for a directory, EINVAL otherwise), for a negative offset (EINVAL) and
-//   for a failed read; `data` is unchanged when it throws.
-// The cached file is closed when its thread ends.
-void ReadFileSlice(const std::string& fileName, std::int32_t offset, std::int32_t count,
-                   std::string& data);
-
-// The slice rules of ReadFileSlice over the open file `fd`, read by position (the
-// descriptor's offset is not used, so several readers may share it). Errors name
-// `fileName`.
+// - Throws EInOutError naming `fileName` for a negative offset (EINVAL) and for a
+//   failed read; `data` is unchanged when it throws.
 void ReadFileSliceAt(int fd, const std::string& fileName, std::int32_t offset, std::int32_t count,
                      std::string& data);

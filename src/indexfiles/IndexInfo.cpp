@@ -14,6 +14,7 @@
 #include "indexfiles/FileRead.h"
 #include "indexfiles/OutputFile.h"
 #include "text/AsciiCase.h"
+#include "text/LegacyInteger.h"
 
 namespace {
 
@@ -81,75 +82,13 @@ constexpr std::int64_t kUnixDayOfCreateDateZero = -25569;
 constexpr int kMinYear = 1;
 constexpr int kMaxYear = 9999;
 
-// An integer value read byte by byte, so a value of any length needs no buffer.
-class IntegerParser {
-  public:
-    void feed(char c) {
-        switch (state_) {
-            case State::Blanks:
-                if (c == ' ') return;
-                if (c == '+' || c == '-') {
-                    negative_ = c == '-';
-                    state_ = State::AfterSign;
-                    return;
-                }
-                if (c == '$') {
-                    hex_ = true;
-                    state_ = State::AfterSign;
-                    return;
-                }
-                [[fallthrough]];
-            case State::AfterSign:
-            case State::Digits: {
-                const int d = digit(c);
-                if (d < 0) {
-                    state_ = State::Bad;
-                    return;
-                }
-                state_ = State::Digits;
-                magnitude_ = magnitude_ * (hex_ ? 16 : 10) + static_cast<std::uint64_t>(d);
-                if (magnitude_ > kMaxMagnitude) state_ = State::Bad;
-                return;
-            }
-            case State::Bad:
-                return;
-        }
-    }
-
-    std::optional<std::int32_t> result() const {
-        if (state_ != State::Digits) return std::nullopt;
-        if (hex_) return static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude_));
-        if (negative_) {
-            if (magnitude_ > 0x80000000u) return std::nullopt;
-            return static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude_));
-        }
-        if (magnitude_ > 0x7FFFFFFFu) return std::nullopt;
-        return static_cast<std::int32_t>(magnitude_);
-    }
-
-  private:
-    enum class State { Blanks, AfterSign, Digits, Bad };
-    static constexpr std::uint64_t kMaxMagnitude = 0xFFFFFFFFu;
-
-    int digit(char c) const {
-        if (AsciiIsDigit(c)) return c - '0';
-        if (hex_) {
-            const char l = AsciiToLower(c);
-            if (l >= 'a' && l <= 'f') return l - 'a' + 10;
-        }
-        return -1;
-    }
-
-    State state_ = State::Blanks;
-    bool negative_ = false;
-    bool hex_ = false;
-    std::uint64_t magnitude_ = 0;
-};
+// An INDEX.IDX integer's kept text is at most 13 bytes (" -02147483648") once
+// repeated leading blanks and zeros are dropped; a longer one is no number,
+// whatever follows.
+constexpr std::size_t kLongestIntegerText = 32;
 
 std::optional<std::int32_t> parseInteger(std::string_view s) {
-    IntegerParser p;
-    for (char c : s) p.feed(c);
-    return p.result();
+    return ParseLegacyInteger<std::int32_t>(s, LegacySyntax::kStrict);
 }
 
 // Days since 1 January 1970 of a proleptic Gregorian date (the era-based method).
@@ -211,7 +150,7 @@ bool nameIs(std::string_view name, const char* key) {
 
 // Line-by-line reader of the file text, fed in chunks. Keeps only what a value can
 // contribute: a text field's first `width` bytes, the date's first 19 bytes, an
-// integer's parse state.
+// integer's text without its repeated leading blanks and zeros.
 class IndexInfoParser {
   public:
     explicit IndexInfoParser(TIndexInfo& info) : info_(info) {}
@@ -254,7 +193,6 @@ class IndexInfoParser {
             }
         }
         value_.clear();
-        integer_ = IntegerParser{};
     }
 
     void addValueByte(char c) {
@@ -267,9 +205,21 @@ class IndexInfoParser {
                 if (value_.size() < kDateTextLength) value_ += c;
                 break;
             case FieldKind::Integer:
-                integer_.feed(c);
+                addIntegerByte(c);
                 break;
         }
+    }
+
+    // Leading blanks and leading zeros do not change the number, so only the first
+    // of each is kept, and a value of any length needs only a few bytes.
+    void addIntegerByte(char c) {
+        if (c == ' ' && value_ == " ") return;
+        std::string_view head = value_;
+        if (head.starts_with(' ')) head.remove_prefix(1);
+        if (head.starts_with('+') || head.starts_with('-') || head.starts_with('$'))
+            head.remove_prefix(1);
+        if (c == '0' && head == "0") return;
+        if (value_.size() < kLongestIntegerText) value_ += c;
     }
 
     void endLine() {
@@ -283,7 +233,7 @@ class IndexInfoParser {
                     info_.CreateDate = parseCreateDate(value_);
                     break;
                 case FieldKind::Integer:
-                    if (const auto v = integer_.result()) info_.*f.integer = *v;
+                    if (const auto v = parseInteger(value_)) info_.*f.integer = *v;
                     break;
             }
         }
@@ -298,7 +248,6 @@ class IndexInfoParser {
     std::string name_;
     int field_ = -1;  // the field taking this line's value, or -1
     std::string value_;
-    IntegerParser integer_;
 };
 
 // The open file, or -1 when there is no such file. Throws for a file that exists

@@ -31,7 +31,7 @@ class TIndexFile {
     const std::string& Name() const { return name_; }
     int Descriptor() const { return fd_; }
 
-    // The slice rules of ReadFileSlice (FileRead.h): offsets above 2 lose 2, the
+    // The slice rules of ReadFileSliceAt (FileRead.h): offsets above 2 lose 2, the
     // slice is cut at the end of the file. Throws EInOutError.
     void ReadSlice(std::int32_t offset, std::int32_t count, std::string& data) const;
     // The whole file, read to its end. Throws EInOutError, with EFBIG for a file

@@ -9,6 +9,7 @@
 #include "indexfiles/KeywordListFile.h"
 #include "indexfiles/LittleEndian.h"
 #include "text/AsciiCase.h"
+#include "text/LegacyInteger.h"
 
 namespace {
 
@@ -26,24 +27,6 @@ std::vector<std::string> splitLines(std::string_view text) {
         i = j;
     }
     return lines;
-}
-
-// An optional sign and one or more decimal digits, within the 32-bit range.
-bool parseDecimal(std::string_view s, std::int32_t& value) {
-    std::size_t i = 0;
-    const bool negative = !s.empty() && s[0] == '-';
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) ++i;
-    if (i == s.size()) return false;
-    std::int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        if (!AsciiIsDigit(s[i])) return false;
-        v = v * 10 + (s[i] - '0');
-        if (v > std::int64_t{INT32_MAX} + 1) return false;
-    }
-    if (negative) v = -v;
-    if (v > INT32_MAX) return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
 }
 
 // Only the control characters and blanks around a word are ignored when deciding
@@ -110,12 +93,12 @@ std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
     const std::string& text = letterTable_[line];
     const std::string_view number =
         std::string_view(text).substr(std::min(kLetterTableOffsetColumn, text.size()));
-    std::int32_t value = 0;
-    if (!parseDecimal(number, value)) {
+    const auto value = ParseLegacyInteger<std::int32_t>(number, LegacySyntax::kSignedDecimal);
+    if (!value) {
         throw ELetterTableNumberError(tableFileName_ + " line " + std::to_string(line + 1) +
                                       ": \"" + shownText(number) + "\" is not a decimal number");
     }
-    return value;
+    return *value;
 }
 
 void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive) {

@@ -1,9 +1,7 @@
 #include "search/PageNumbers.h"
 
-#include <limits>
-
 #include "query/LocaleFormat.h"
-#include "text/AsciiCase.h"
+#include "text/LegacyInteger.h"
 
 namespace {
 
@@ -22,24 +20,7 @@ std::string groupByThrees(const std::string& digits, std::string_view separator)
 }  // namespace
 
 std::optional<std::int64_t> ParseDecimal(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    // Accumulated as a negative number, which reaches the minimum of int64.
-    std::int64_t value = 0;
-    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-    for (const char c : text) {
-        if (!AsciiIsDigit(c)) return std::nullopt;
-        const int digit = c - '0';
-        if (value < (kMin + digit) / 10) return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative) return value;
-    if (value == kMin) return std::nullopt;
-    return -value;
+    return ParseLegacyInteger<std::int64_t>(text, LegacySyntax::kSignedDecimal);
 }
 
 std::string FormatSearchTime(std::int64_t milliseconds) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/ConsoleColours.h"
+
 namespace {
 
 constexpr std::string_view kNotice[] = {
@@ -54,7 +56,7 @@ void TButtonBar::Draw(int top, int width, const TConsoleControls& controls) {
     const int leftWidth = std::max(0, buttonsColumn - 1);
     put(top + 1, 1, kNotice[0], leftWidth, A_NORMAL);
     put(top + 2, 1, kNotice[1], leftWidth, A_NORMAL);
-    const attr_t link = COLOR_PAIR(2) | A_UNDERLINE;
+    const attr_t link = ColourPair(EConsoleColour::Link) | A_UNDERLINE;
     web_ = put(top + 3, 1, kWebAddress, leftWidth, link);
     mail_ =
         put(top + 3, 1 + static_cast<int>(kWebAddress.size()) + 3, kMailAddress, leftWidth, link);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "shell/ConsoleColours.h"
+
 extern char** environ;
 
 namespace {
@@ -39,13 +41,7 @@ TConsoleScreen::TConsoleScreen(const TLogPane& pane) : paneView_(pane) {
                   BUTTON4_PRESSED | BUTTON5_PRESSED,
               nullptr);
     mouseinterval(0);
-    if (has_colors()) {
-        start_color();
-        use_default_colors();
-        init_pair(1, COLOR_BLUE, COLOR_WHITE);  // the log pane
-        init_pair(2, COLOR_BLUE, -1);           // link labels
-        init_pair(3, COLOR_WHITE, COLOR_BLUE);  // caption
-    }
+    StartConsoleColours();
 }
 
 TConsoleScreen::~TConsoleScreen() {
@@ -139,7 +135,7 @@ void TConsoleScreen::Draw(const TConsoleControls& controls, const std::string& s
     erase();
 
     // Caption bar.
-    attrset(COLOR_PAIR(3) | A_BOLD | (has_colors() ? 0 : A_REVERSE));
+    attrset(ColourPair(EConsoleColour::Caption) | A_BOLD | (has_colors() ? 0 : A_REVERSE));
     mvhline(0, 0, ' ', width);
     const int captionColumn = std::max(0, (width - static_cast<int>(kConsoleCaption.size())) / 2);
     mvaddnstr(0, captionColumn, kConsoleCaption.data(),

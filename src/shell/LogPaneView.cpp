@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/ConsoleColours.h"
 #include "shell/LineWrap.h"
 
 namespace {
@@ -65,7 +66,7 @@ void TLogPaneView::Draw(int top, int height, int width) {
     line = line > 0 ? line - 1 : 0;
     std::vector<std::string_view> rows;
     std::size_t skip = lines.empty() ? 0 : first_ - rowsBefore_[line];
-    attrset(COLOR_PAIR(1));
+    attrset(ColourPair(EConsoleColour::LogPane));
     int row = 0;
     for (; row < height && line < lines.size(); ++line) {
         rows = WrapLine(lines[line], textWidth);

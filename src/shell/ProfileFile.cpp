@@ -1,8 +1,7 @@
 #include "shell/ProfileFile.h"
 
-#include <limits>
-
 #include "text/AsciiCase.h"
+#include "text/LegacyInteger.h"
 #include "text/Trim.h"
 
 namespace {
@@ -15,64 +14,14 @@ std::string_view trimBlanks(std::string_view s) {
     return Trim(s, isBlank);
 }
 
-int digitValue(char c, int base) {
-    int v = -1;
-    if (c >= '0' && c <= '9') {
-        v = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        v = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        v = c - 'A' + 10;
-    }
-    return v < base ? v : -1;
-}
-
-// Digits only, no sign: nullopt when empty, not all digits or above `limit`.
-std::optional<std::uint64_t> parseDigits(std::string_view digits, int base, std::uint64_t limit) {
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        const int d = digitValue(c, base);
-        if (d < 0) return std::nullopt;
-        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-        if (value > limit) return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<std::int32_t> signedDecimal(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    const std::uint64_t limit =
-        static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) + (negative ? 1 : 0);
-    const auto value = parseDigits(text, 10, limit);
-    if (!value) return std::nullopt;
-    const auto signedValue = static_cast<std::int64_t>(*value);
-    return static_cast<std::int32_t>(negative ? -signedValue : signedValue);
-}
-
-std::optional<std::int32_t> hex32(std::string_view digits) {
-    const auto value = parseDigits(digits, 16, 0xFFFFFFFFu);
-    if (!value) return std::nullopt;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
-}
-
 }  // namespace
 
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        return hex32(text.substr(2));
-    }
-    return signedDecimal(text);
+    return ParseLegacyInteger<std::int32_t>(text, LegacySyntax::kProfile);
 }
 
 std::optional<std::int32_t> ParseStrictInteger(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    if (!text.empty() && text[0] == '$') return hex32(text.substr(1));
-    return signedDecimal(text);
+    return ParseLegacyInteger<std::int32_t>(text, LegacySyntax::kStrict);
 }
 
 TProfileSection::TProfileSection(std::string_view fileText, std::string_view section) {

@@ -30,13 +30,6 @@ bool IsMinimizeParameter(std::string_view argument) {
     return true;
 }
 
-bool HasMinimizeParameter(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] != nullptr && IsMinimizeParameter(argv[i])) return true;
-    }
-    return false;
-}
-
 Tfmproxy::Tfmproxy(TGatewaySettings& settings, TEventLog& log, TIpAllowList& allowList,
                    TServiceControl& service, std::string programDirectory,
                    std::string executablePath, WaitFunction wait)

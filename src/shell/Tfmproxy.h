@@ -18,8 +18,6 @@
 
 // True when `argument`'s first three characters, upper-cased, are "MIN".
 bool IsMinimizeParameter(std::string_view argument);
-// True when one of argv[1..argc-1] is a minimise parameter.
-bool HasMinimizeParameter(int argc, const char* const* argv);
 
 inline constexpr std::string_view kConsoleCaption = "HTTP Mirelund server";
 inline constexpr std::string_view kGatewayVersion = "0.81";
@@ -50,8 +48,6 @@ class Tfmproxy {
     void Timer1Timer();
     void btnStartClick();
     void btnStopClick();
-    void Start1Click() { btnStartClick(); }
-    void Stop1Click() { btnStopClick(); }
     // STOP, then the console closes (CloseRequested); the loop then calls FormDestroy.
     void Exit1Click();
     // The console goes away: the stop sequence.

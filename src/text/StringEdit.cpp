@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "text/TextFind.h"
 
@@ -33,25 +32,4 @@ int ReplaceAll(std::string& s, std::string_view find, std::string_view replaceme
 
 int ReplaceAllExact(std::string& s, std::string_view find, std::string_view replacement) {
     return ReplaceAll(s, find, replacement, false);
-}
-
-void MakeString(char c, int count, std::string& s) {
-    if (count <= 0) return;
-    s.assign(static_cast<std::size_t>(count), c);
-}
-
-void PadLeft(std::string& s, char c, int width) {
-    if (width <= 0 || s.size() >= static_cast<std::size_t>(width)) return;
-    s.insert(0, static_cast<std::size_t>(width) - s.size(), c);
-}
-
-void CopyInto(std::string_view source, int sourcePos, std::string& dest, int count, int destPos) {
-    if (source.empty() || dest.empty() || count <= 0) return;
-    const std::size_t from = sourcePos < 1 ? 0 : static_cast<std::size_t>(sourcePos) - 1;
-    const std::size_t to = destPos < 1 ? 0 : static_cast<std::size_t>(destPos) - 1;
-    if (from >= source.size() || to >= dest.size()) return;
-    const std::size_t n =
-        std::min({static_cast<std::size_t>(count), source.size() - from, dest.size() - to});
-    // memmove: the source may be a view of the destination.
-    std::memmove(dest.data() + to, source.data() + from, n);
 }

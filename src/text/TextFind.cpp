@@ -1,14 +1,11 @@
 #include "text/TextFind.h"
 
-#include <array>
 #include <cstring>
 
 #include "text/AsciiCase.h"
 #include "text/SearchStart.h"
 
 namespace {
-
-constexpr std::size_t kMaxCharSet = 256;
 
 template <bool Fold>
 bool windowMatches(const char* window, std::string_view pattern) {
@@ -65,31 +62,4 @@ int FindPlain(std::string_view text, std::string_view pattern, int start) {
     if (from >= text.size()) return 0;
     const std::size_t at = text.find(pattern, from);
     return at == std::string_view::npos ? 0 : static_cast<int>(at + 1);
-}
-
-int FindLastChar(std::string_view text, char c, int limit) {
-    text = SearchableText(text);
-    if (text.empty() || limit < 0) return 0;
-    std::size_t upTo = text.size() - 1;
-    if (limit != 0 && static_cast<std::size_t>(limit) < text.size()) {
-        upTo = static_cast<std::size_t>(limit) - 1;
-    }
-    const std::size_t at = text.rfind(c, upTo);
-    return at == std::string_view::npos ? 0 : static_cast<int>(at + 1);
-}
-
-int FindCharOf(std::string_view text, std::string_view set, int start) {
-    text = SearchableText(text);
-    if (text.empty() || set.empty() || start == 0 || set.size() > kMaxCharSet) return 0;
-    const TSearchStart from = DecodeSearchStart(start);
-    if (from.index >= text.size()) return 0;
-    std::array<bool, 256> member{};
-    for (const char c : set) {
-        member[static_cast<unsigned char>(c)] = true;
-        if (from.foldCase) member[static_cast<unsigned char>(AsciiOtherCase(c))] = true;
-    }
-    for (std::size_t i = from.index; i < text.size(); ++i) {
-        if (member[static_cast<unsigned char>(text[i])]) return static_cast<int>(i + 1);
-    }
-    return 0;
 }

@@ -16,7 +16,6 @@
 #include "catalogue/CatalogueWriter.h"
 #include "indexfiles/DocumentText.h"
 #include "indexfiles/DosDateTime.h"
-#include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/IndexInfo.h"
 #include "indexfiles/TContentIndexer.h"
@@ -94,11 +93,6 @@ class CatalogueWriterTest : public ::testing::Test {
         root_ = tmp_.Path();
         dir_ = root_ / "medium";
     }
-    void TearDown() override {
-        std::string unused;
-        ReadFileSlice("", 0, 0, unused);
-    }
-
     static TIndexInfo SampleInfo() {
         TIndexInfo info;
         info.IndexName = "Archive CD 12";

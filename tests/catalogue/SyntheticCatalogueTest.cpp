@@ -15,7 +15,6 @@
 #include "catalogue/SyntheticCatalogue.h"
 #include "indexfiles/DocumentText.h"
 #include "indexfiles/DosDateTime.h"
-#include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/IndexInfo.h"
 #include "indexfiles/TContentIndexer.h"
@@ -63,11 +62,6 @@ std::vector<std::string> Words(std::string_view name) {
 
 class SyntheticCatalogueTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        std::string unused;
-        ReadFileSlice("", 0, 0, unused);
-    }
-
     // Writes a catalogue under <tmp>/<name>; returns the path list.
     std::string Write(const std::string& name, const TSyntheticOptions& options,
                       TSyntheticTotals* totals = nullptr) {

@@ -61,7 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text.find('\x04') != std::string::npos) std::abort();
         if (!text.empty() && idx.find(text) == std::string_view::npos) std::abort();
     }
-    std::string unused;
-    ReadFileSlice("", 0, 0, unused);
     return 0;
 }

@@ -23,7 +23,6 @@
 
 #include "compress/BlockHeader.h"
 #include "indexfiles/FanIndexWriter.h"
-#include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TDoubleIndexer.h"
 
@@ -33,11 +32,6 @@ namespace {
 
 // Larger claimed sizes decode for a long while: real, but slow to fuzz.
 constexpr std::int64_t kMaxFuzzedExpansion = 1 << 20;
-
-void closeSliceCache() {
-    std::string unused;
-    ReadFileSlice("", 0, 0, unused);
-}
 
 bool claimsLargeExpansion(std::string_view bytes) {
     for (std::size_t at = bytes.find(kBlockMagic); at != std::string_view::npos;
@@ -79,7 +73,6 @@ void readHostileFiles(std::string_view input, const std::string& idx) {
             // Read and expansion errors end the search of an index; fine here.
         }
     }
-    closeSliceCache();
 }
 
 std::vector<std::string> sortedEntries(std::string_view list) {
@@ -124,7 +117,6 @@ void roundTrip(std::string_view input, const std::string& idx) {
         const std::string got = reader.GetOccurrences(static_cast<std::int32_t>(n));
         if (sortedEntries(got) != sortedEntries(it == lists.end() ? "" : it->second)) std::abort();
     }
-    closeSliceCache();
 }
 
 }  // namespace

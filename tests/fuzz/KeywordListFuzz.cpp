@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "text/AsciiCase.h"
@@ -123,7 +122,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    std::string unused;
-    ReadFileSlice("", 0, 0, unused);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "../support/TempDir.h"
 #include "GatewayTestSupport.h"
 #include "http/Responses.h"
+#include "http/SearchLanes.h"
 #include "http/TAcceptor.h"
 
 namespace {
@@ -347,7 +348,8 @@ TEST(GatewaySearches, OnlyAFewRunAtOnce) {
     acceptor.Start();
     ASSERT_TRUE(host.WaitForConsoleLine("Acceptor: Waiting for connections..."));
 
-    const std::size_t limit = TAcceptor::MaxSearchesAtOnce();
+    // An ordinary search each: as many run at once as the ordinary lane has slots.
+    const std::size_t limit = DefaultSearchLaneSizes().ordinary;
     std::vector<std::thread> clients;
     std::atomic<int> answered{0};
     for (std::size_t i = 0; i < limit + 3; ++i) {

@@ -21,7 +21,6 @@
 #include "compress/CompressErrors.h"
 #include "compress/ExpandString.h"
 #include "indexfiles/ContentFileWriter.h"
-#include "indexfiles/FileRead.h"
 #include "indexfiles/TContentIndexer.h"
 
 #include "../support/TempDir.h"
@@ -66,11 +65,6 @@ class ContentFileTest : public ::testing::Test {
         idx_ = (dir_ / "IDX_CON.IDX").string();
         idy_ = (dir_ / "IDX_CON.IDY").string();
     }
-    void TearDown() override {
-        std::string unused;
-        ReadFileSlice("", 0, 0, unused);
-    }
-
     // A fresh reader on both files, as the result page makes one per extract.
     std::string content(std::int32_t r) {
         TContentIndexer reader;
@@ -186,7 +180,7 @@ TEST_F(ContentFileTest, MissingFilesGiveNoExtract) {
     EXPECT_EQ(content(0), "");
 }
 
-TEST_F(ContentFileTest, DamagedBlocksRaiseAndStillCloseTheSliceCache) {
+TEST_F(ContentFileTest, DamagedBlocksRaiseAndLeaveNoFileOpen) {
     const std::string records = rec(0, std::string(300, 'x'));
     std::string badSum = MakeBlock(records, TCompressMethod::Lh5);
     badSum[13] ^= 1;

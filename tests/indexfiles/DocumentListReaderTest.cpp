@@ -44,11 +44,6 @@ class DocumentListReaderTest : public ::testing::Test {
         dir_ = tmp_.Path();
         idx_ = (dir_ / "DOC_FAN.IDX").string();
     }
-    void TearDown() override {
-        std::string unused;
-        ReadFileSlice("", 0, 0, unused);
-    }
-
     // Writes DOC_FAN.IDX and DOC_FAN.IDY and opens a reader with width 3 on them.
     void open(const std::string& idx, const std::string& idy) {
         WriteFile(idx_, idx);

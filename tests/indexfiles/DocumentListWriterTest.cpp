@@ -16,7 +16,6 @@
 #include <string>
 
 #include "indexfiles/DocumentText.h"
-#include "indexfiles/FileRead.h"
 #include "indexfiles/TSimpleIndexer.h"
 
 #include "../support/TempDir.h"
@@ -31,11 +30,6 @@ class DocumentListWriterTest : public ::testing::Test {
         dir_ = tmp_.Path();
         idx_ = (dir_ / "DOC_FAN.IDX").string();
     }
-    void TearDown() override {
-        std::string unused;
-        ReadFileSlice("", 0, 0, unused);
-    }
-
     // Writes `docs` and checks that the reader gives every text back, and nothing
     // for the numbers between and next to them.
     void roundTrip(const std::map<std::uint32_t, std::string>& docs, int width,

@@ -72,11 +72,6 @@ class FanIndexTest : public ::testing::Test {
         idx_ = (dir_ / "IDX_FAN.IDX").string();
         idy_ = (dir_ / "IDX_FAN.IDY").string();
     }
-    void TearDown() override {
-        std::string unused;
-        ReadFileSlice("", 0, 0, unused);
-    }
-
     // Writes both files and opens a fresh reader on them.
     void open(const std::string& idx, const std::string& idy, int width = 4) {
         WriteFile(idx_, idx);
@@ -258,8 +253,6 @@ TEST_F(FanIndexTest, HostileTablesGiveEmptyListsOrAnInputOutputError) {
     EXPECT_TRUE(reader_.BlockTable().empty());
     EXPECT_EQ(reader_.GetOccurrences(0), "");
     WriteFile(idy_, table({{0, 0}, {2, end}}));
-    std::string unused;
-    ReadFileSlice("", 0, 0, unused);  // the slice cache still holds the removed file
     openReader();
     EXPECT_THROW(reader_.GetOccurrences(0), EInOutError);
 }

@@ -189,7 +189,14 @@ TEST_F(IndexInfoTest, IntegerValues) {
         {"$000000000010", 16},
         {"0", 0},
         {"-0", 0},
+        // Long runs of leading blanks and zeros, past what the reader keeps of a value.
+        {std::string(40, ' ') + "-" + std::string(40, '0') + "2147483648", INT_MIN},
+        {"$" + std::string(40, '0') + "FFFFFFFF", -1},
         // Left at the default:
+        {std::string(40, '0') + "2147483648", 15},
+        {std::string(40, '0') + " ", 15},
+        {"+1" + std::string(40, '0'), 15},
+        {"-$" + std::string(40, '0') + "1", 15},
         {"", 15},
         {" ", 15},
         {"abc", 15},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KeywordListTestFiles.h"
+#include "indexfiles/FileRead.h"
 #include "indexfiles/KeywordListFile.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "text/AsciiCase.h"
@@ -40,11 +39,6 @@ class KeywordFilesTest : public ::testing::Test {
         idx_ = (dir_ / kKeywordListFileName).string();
         idy_ = BlockTableName(idx_);
     }
-    void TearDown() override {
-        std::string unused;
-        ReadFileSlice("", 0, 0, unused);
-    }
-
     // Opens `reader` on this directory's files with width `width` and loads the table.
     void OpenReader(TSimpleIndexerKeyWords& reader, int width = 3) {
         reader.Open(idx_, width);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "KeywordListTestFiles.h"
+#include "indexfiles/FileRead.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "text/AsciiCase.h"
 

@@ -114,7 +114,7 @@ TEST_F(ConsoleSequenceTest, StopThenStartRereadsTheSettings) {
     expectControls(stopped());
 
     ini("HTTP_PORT=9090\n");
-    form_.Start1Click();
+    form_.btnStartClick();
     EXPECT_EQ(take(), concat(startLines("9090", "6000", "0", "0", "0"), {"<clear>", "<listen>"}));
     expectControls(started());
 }
@@ -196,11 +196,6 @@ TEST(ConsoleParameters, MinimiseParameter) {
     EXPECT_TRUE(IsMinimizeParameter("Minimal"));
     EXPECT_FALSE(IsMinimizeParameter("-min"));
     EXPECT_FALSE(IsMinimizeParameter("mi"));
-    const char* args[] = {"httpgate", "x", "MINI"};
-    EXPECT_TRUE(HasMinimizeParameter(3, args));
-    EXPECT_FALSE(HasMinimizeParameter(2, args));
-    const char* programOnly[] = {"MIN"};  // argv[0] is not a parameter
-    EXPECT_FALSE(HasMinimizeParameter(1, programOnly));
 }
 
 TEST_F(ConsoleSequenceTest, WarningsFollowTheStartLinesBeforeTheListenerStarts) {

@@ -75,48 +75,6 @@ TEST(TextFind, FindPlainHasNoWildcardAndNoFolding) {
     }
 }
 
-TEST(TextFind, FindLastChar) {
-    struct Case {
-        std::string text;
-        char c;
-        int limit;
-        int expected;
-    };
-    const Case cases[] = {
-        {"a.b.c", '.', 0, 4}, {"a.b.c", '.', 3, 2},  {"a.b.c", '.', 2, 2},    {"a.b.c", '.', 1, 0},
-        {"a.b.c", '.', 5, 4}, {"a.b.c", '.', 99, 4}, {"a.b.", '.', 4, 4},     {"a.b.c", '.', -1, 0},
-        {"abc", '.', 0, 0},   {"", '.', 0, 0},       {"x\xFF", '\xFF', 0, 2},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FindLastChar(c.text, c.c, c.limit), c.expected)
-            << "text=\"" << c.text << "\" limit=" << c.limit;
-    }
-}
-
-TEST(TextFind, FindCharOf) {
-    const FindCase cases[] = {
-        {"hello, world", " ,", 1, 6},
-        {"hello, world", " ,", 7, 7},
-        {"hello, world", " ,", 8, 0},
-        {"abcABC", "C", 1, 6},
-        {"abcABC", "C", -1, 3},      // the other case counts when folding
-        {"abc\xE3", "\xC3", -1, 0},  // not for bytes above 127
-        {"abc", "c", 4, 0},
-        {"abc", "c", 0, 0},
-        {"abc", "", 1, 0},
-        {"", "a", 1, 0},
-        {"abc", "c", INT_MIN, 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FindCharOf(c.text, c.pattern, c.start), c.expected)
-            << "text=\"" << c.text << "\" set=\"" << c.pattern << "\" start=" << c.start;
-    }
-    std::string everyByte;
-    for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
-    EXPECT_EQ(FindCharOf("xyz", everyByte, 2), 2);
-    EXPECT_EQ(FindCharOf("xyz", everyByte + "x", 2), 0);  // 257 bytes
-}
-
 TEST(TextFind, AsciiCaseLeavesOtherBytesAlone) {
     const std::string mixed = "Straße Ä [az]@`{AZ}";
     EXPECT_EQ(AsciiUpperCase(mixed), "STRAßE Ä [AZ]@`{AZ}");
