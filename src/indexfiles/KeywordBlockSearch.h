@@ -7,6 +7,11 @@
 // With SSE2 it tests 16 candidate windows at once by the pattern's first and last
 // bytes that are not "?" and compares only the windows both hold for; without
 // SSE2 it is the skip-table search.
+//
+// A lookup scans rather than bisects the sorted records: the block is read anew
+// for every word, so an index of its record starts would cost a pass of its own,
+// slower than this scan, and when ignoring case the loaded bytes hold two blocks
+// and folding breaks their byte order.
 
 #include <string_view>
 
