@@ -147,10 +147,7 @@ std::int32_t TSimpleIndexerKeyWords::FindKeyword(int& position, std::string_view
     key_ += word;
     if (!prefix) key_ += kKeywordTextEnd;
 
-    if (position == 1 || position == -1)
-        position = FindFast(skipTable_, data_, key_, position);
-    else
-        position = FindFastAgain(skipTable_, data_, key_, position);
+    position = blockSearch_.Find(data_, key_, position, position != 1 && position != -1);
     if (position == 0) return -1;
     // A whole-word key ends in the 03 itself, so the search finds it at once.
     return numberAfterTextEnd(static_cast<std::size_t>(position - 1) + 2 + word.size());
@@ -167,8 +164,7 @@ std::int32_t TSimpleIndexerKeyWords::FindKeywordContaining(int& position, std::s
 
     for (int l = letter; l <= 255; ++l) {
         const int start = caseSensitive ? position : negated(position);
-        position = position == 1 ? FindFast(skipTable_, data_, word, start)
-                                 : FindFastAgain(skipTable_, data_, word, start);
+        position = blockSearch_.Find(data_, word, start, position != 1);
         if (position != 0) {
             letter = l;
             lastLetter_ = l;

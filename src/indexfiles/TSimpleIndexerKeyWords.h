@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "indexfiles/IndexSnapshot.h"
-#include "text/FastFind.h"
+#include "indexfiles/KeywordBlockSearch.h"
 
 // A letter-table line that cannot delimit a block. The search driver abandons the
 // index on it.
@@ -102,6 +102,6 @@ class TSimpleIndexerKeyWords {
     std::string lastWord_;
     bool lastCaseSensitive_ = true;
     int lastLetter_ = 0;
-    TSkipTable skipTable_;
+    TKeywordBlockSearch blockSearch_;
     std::string key_;  // the last FindKeyword key, kept for its buffer
 };
