@@ -1,7 +1,6 @@
 #include "search/PageNumbers.h"
 
 #include "query/LocaleFormat.h"
-#include "text/LegacyInteger.h"
 
 namespace {
 
@@ -18,10 +17,6 @@ std::string groupByThrees(const std::string& digits, std::string_view separator)
 }
 
 }  // namespace
-
-std::optional<std::int64_t> ParseDecimal(std::string_view text) {
-    return ParseLegacyInteger<std::int64_t>(text, LegacySyntax::kSignedDecimal);
-}
 
 std::string FormatSearchTime(std::int64_t milliseconds) {
     if (milliseconds < 0) milliseconds = 0;

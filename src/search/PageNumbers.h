@@ -3,13 +3,8 @@
 // process locale's separators (query/LocaleFormat.h).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-
-// The whole text as a decimal integer with an optional sign; empty when it is
-// anything else or does not fit 64 bits.
-std::optional<std::int64_t> ParseDecimal(std::string_view text);
 
 // Milliseconds as seconds with three decimals, the whole seconds grouped as
 // "### ##0": a blank before the last three digits once there are more than three

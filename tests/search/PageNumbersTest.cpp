@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "search/PageNumbers.h"
@@ -23,22 +22,4 @@ TEST(PageNumbers, GroupDigitsByThrees) {
         {-1234, "-1,234"}, {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(GroupDigits(value), text) << value;
-}
-
-TEST(PageNumbers, ParseDecimalTakesWholeSignedIntegersOnly) {
-    const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
-        {"12", 12},
-        {"-3", -3},
-        {"+4", 4},
-        {"007", 7},
-        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
-        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
-        {"9223372036854775808", std::nullopt},
-        {"", std::nullopt},
-        {"-", std::nullopt},
-        {" 1", std::nullopt},
-        {"1a", std::nullopt},
-        {"$10", std::nullopt},
-    };
-    for (const auto& [text, value] : cases) EXPECT_EQ(ParseDecimal(text), value) << text;
 }
