@@ -42,16 +42,6 @@ struct TAnchor {
     }
 };
 
-template <bool Fold>
-bool windowMatches(const char* window, std::string_view pattern) {
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char p = pattern[i];
-        if (p == kPatternWildcard) continue;
-        if (Fold ? !AsciiEqualFold(p, window[i]) : p != window[i]) return false;
-    }
-    return true;
-}
-
 // Windows start at first..last (0-based, inclusive), so a window's last byte is
 // at most last + pattern.size() - 1, the text's last byte.
 template <bool Fold>
@@ -68,11 +58,12 @@ int scanWindows(std::string_view text, std::string_view pattern, std::size_t fir
         for (unsigned lanes = a.Lanes(data + s) & b.Lanes(data + s); lanes != 0;
              lanes &= lanes - 1) {
             const std::size_t at = s + static_cast<std::size_t>(std::countr_zero(lanes));
-            if (windowMatches<Fold>(data + at, pattern)) return static_cast<int>(at + 1);
+            if (WindowMatchesPattern<Fold>(data + at, pattern)) return static_cast<int>(at + 1);
         }
     }
     for (; s <= last; ++s) {
-        if (a.HeldBy(data + s) && b.HeldBy(data + s) && windowMatches<Fold>(data + s, pattern))
+        if (a.HeldBy(data + s) && b.HeldBy(data + s) &&
+            WindowMatchesPattern<Fold>(data + s, pattern))
             return static_cast<int>(s + 1);
     }
     return 0;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text/AsciiCase.h"
+
 struct TSearchStart {
     std::size_t index = 0;  // 0-based; only meaningful when start != 0
     bool foldCase = false;
@@ -28,3 +30,15 @@ constexpr std::string_view SearchableText(std::string_view text) {
 
 // A "?" in a search pattern stands for any byte.
 inline constexpr char kPatternWildcard = '?';
+
+// Whether the pattern.size() bytes at `window` match `pattern`: a wildcard
+// matches any byte and, with Fold, ASCII letters match in either case.
+template <bool Fold>
+bool WindowMatchesPattern(const char* window, std::string_view pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char p = pattern[i];
+        if (p == kPatternWildcard) continue;
+        if (Fold ? !AsciiEqualFold(p, window[i]) : p != window[i]) return false;
+    }
+    return true;
+}

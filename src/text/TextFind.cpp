@@ -7,16 +7,6 @@
 
 namespace {
 
-template <bool Fold>
-bool windowMatches(const char* window, std::string_view pattern) {
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char p = pattern[i];
-        if (p == kPatternWildcard) continue;
-        if (Fold ? !AsciiEqualFold(p, window[i]) : p != window[i]) return false;
-    }
-    return true;
-}
-
 // Windows start at first..last (0-based, inclusive). The pattern's first
 // non-wildcard byte is the anchor: candidates are found by scanning for it alone
 // before the whole window is compared.
@@ -38,7 +28,7 @@ int scanWindows(std::string_view text, std::string_view pattern, std::size_t fir
             while (s <= last && AsciiToLower(base[s]) != aLower) ++s;
             if (s > last) return 0;
         }
-        if (windowMatches<Fold>(text.data() + s, pattern)) return static_cast<int>(s + 1);
+        if (WindowMatchesPattern<Fold>(text.data() + s, pattern)) return static_cast<int>(s + 1);
     }
     return 0;
 }
