@@ -16,9 +16,9 @@ std::string errorText(int code, std::string_view fileName) {
     return text;
 }
 
-// Reads up to `want` bytes into `buf`, at `offset` or, when offset is negative, from
-// the current position. `*done` receives the number of bytes that arrived; the
-// result is 0, or the errno value of a failed read.
+// Reads up to `want` bytes of the regular file `fd` into `buf`, at `offset` or,
+// when offset is negative, from the current position. `*done` receives the number
+// of bytes that arrived; the result is 0, or the errno value of a failed read.
 int readFully(int fd, char* buf, long long want, long long offset, long long* done) {
     long long got = 0;
     int err = 0;
@@ -32,7 +32,10 @@ int readFully(int fd, char* buf, long long want, long long offset, long long* do
             break;
         }
         if (r == 0) break;
+        const long long asked = want - got;
         got += r;
+        // A regular file reads short only at its end.
+        if (r < asked) break;
     }
     *done = got;
     return err;

@@ -273,6 +273,8 @@ void parseFile(int fd, const std::string& path, TIndexInfo& info) {
         }
         at += r;
         if (r == 0 || !parser.feed(std::string_view(buf, static_cast<std::size_t>(r)))) break;
+        // A regular file reads short only at its end.
+        if (static_cast<std::size_t>(r) < sizeof buf) break;
     }
     parser.finish();
 }
