@@ -80,13 +80,18 @@ TIndexSnapshot::TIndexSnapshot(const std::string& path) : path_(path) {
         fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) throw EInOutError(errno, path_);
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-        const int error = errno;
-        ::close(fd_);
-        throw EInOutError(error, path_);
+}
+
+std::pair<std::uint64_t, std::uint64_t> TIndexSnapshot::Identity() const {
+    // Asked for only of directories that gave hits or went away: most never are.
+    const std::lock_guard lock(mutex_);
+    if (!identity_) {
+        struct stat st;
+        identity_ = ::fstat(fd_, &st) == 0
+                        ? std::pair<std::uint64_t, std::uint64_t>(st.st_dev, st.st_ino)
+                        : std::pair<std::uint64_t, std::uint64_t>(0, 0);
     }
-    identity_ = {st.st_dev, st.st_ino};
+    return *identity_;
 }
 
 TIndexSnapshot::~TIndexSnapshot() {
@@ -116,7 +121,7 @@ bool TIndexSnapshot::Incomplete() const {
 bool TIndexSnapshot::IsCurrent() const {
     struct stat named;
     return ::stat(path_.c_str(), &named) == 0 &&
-           identity_ == std::pair<std::uint64_t, std::uint64_t>(named.st_dev, named.st_ino);
+           Identity() == std::pair<std::uint64_t, std::uint64_t>(named.st_dev, named.st_ino);
 }
 
 TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {

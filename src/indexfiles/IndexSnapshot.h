@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,7 +72,7 @@ class TIndexSnapshot {
     const std::string& Path() const { return path_; }
     // Device and inode of the directory, which no other directory has while it
     // is held open.
-    std::pair<std::uint64_t, std::uint64_t> Identity() const { return identity_; }
+    std::pair<std::uint64_t, std::uint64_t> Identity() const;
 
     // Opens each of `names` now and keeps the result for Open: a search opens the
     // files it always reads at once, so a directory that is being removed after a
@@ -92,7 +93,7 @@ class TIndexSnapshot {
   private:
     std::string path_;
     int fd_ = -1;
-    std::pair<std::uint64_t, std::uint64_t> identity_;
+    mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;
     mutable std::mutex mutex_;
     std::map<std::string, TIndexFileOpen, std::less<>> opened_;
     mutable bool missedLater_ = false;
