@@ -17,9 +17,9 @@ void TOutcomeMerger::Merge(TIndexOutcome outcome) {
     result_.candidateTotal += outcome.candidates;
     // An index searched with more room than is left now adds only what fits, as
     // it would have found no more had it been searched with this room.
-    const std::int64_t room = Room() + 1;
-    const auto taken = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(room, 0, static_cast<std::int64_t>(outcome.hits.size())));
+    const std::int64_t room = Room();  // one hit more fits: it ends the search
+    const std::size_t taken =
+        room < 0 ? 0 : std::min(outcome.hits.size(), static_cast<std::size_t>(room) + 1);
     if (taken > 0) {
         outcome.source.number = number_;
         const THitSource* source = result_.hits.AddSource(std::move(outcome.source));

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -191,12 +190,14 @@ TSearchResult TIndexerFinder::Search(std::string_view query) {
         // only waste the helpers' work.
         searchAlone(listed, prepared, merger, next, kProbeIndexes);
         const std::size_t left = listed.size() - next;
+        // Indexes the rest of the list would take at the rate found so far.
         const std::int64_t found = options_.hitLimit - merger.Room();
-        const std::int64_t toFill =
-            found <= 0 ? std::numeric_limits<std::int64_t>::max()
-                       : (merger.Room() + 1) * static_cast<std::int64_t>(next) / found;
-        const auto worthwhile = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(toFill, 0, static_cast<std::int64_t>(left)));
+        const double toFill = found <= 0
+                                  ? static_cast<double>(left)
+                                  : (static_cast<double>(merger.Room()) + 1) *
+                                        static_cast<double>(next) / static_cast<double>(found);
+        const auto worthwhile =
+            static_cast<std::size_t>(std::clamp(toFill, 0.0, static_cast<double>(left)));
         const std::size_t wanted = std::min(threads, worthwhile / kIndexesPerThread);
         if (!merger.Done() && wanted > 1) {
             TSearchHelpers helpers(wanted - 1);

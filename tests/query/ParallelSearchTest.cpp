@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,7 @@ TEST_F(ParallelSearch, SameResultAsOneThreadForEveryLimitAndQuery) {
                                    "zzzzq",
                                    "[EXTENSION doc] ra",
                                    "[FILE SIZE>1MB] ta"};
-    const std::int64_t limits[] = {-1, 0, 1, 5, 37, 200, 1000000};
+    const std::int64_t limits[] = {-1, 0, 1, 5, 37, 200, std::numeric_limits<std::int64_t>::max()};
     std::size_t withHits = 0;
     for (const char* query : queries) {
         for (const std::int64_t limit : limits) {
