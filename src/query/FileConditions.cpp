@@ -16,10 +16,6 @@ bool isAscii(std::string_view s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 bool isOperator(char op) {
     return op == '<' || op == '=' || op == '>';
 }
@@ -60,8 +56,8 @@ TFileConditions::TFileConditions(const TQueryConditions& lists) {
         }
         if (!anyDigit) return;
         const std::string upper = AsciiUpperCase(value);
-        const TSizeUnit unit = endsWith(upper, "MB")   ? TSizeUnit::MB
-                               : endsWith(upper, "KB") ? TSizeUnit::KB
+        const TSizeUnit unit = upper.ends_with("MB")   ? TSizeUnit::MB
+                               : upper.ends_with("KB") ? TSizeUnit::KB
                                                        : TSizeUnit::Bytes;
         sizes_.push_back({value.front(), static_cast<std::int64_t>(number), unit});
     });

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <clocale>
 
+#include "indexfiles/DosDateTime.h"
 #include "text/AsciiCase.h"
 
 namespace {
@@ -221,4 +222,9 @@ std::string DateTimeText(const TLocalDateTime& dateTime, std::string_view shortD
         text += FormatDateTime(longTimeFormat, dateTime);
     }
     return text;
+}
+
+TLocalDateTime LocalDateTimeOfDos(std::uint32_t packed) {
+    const TDosDateTime t = UnpackDosDateTime(packed);
+    return {t.year, t.month, t.day, t.hour, t.minute, t.second};
 }

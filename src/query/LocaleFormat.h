@@ -7,6 +7,7 @@
 // Format strings use d, m, yy/yyyy for day, month and year and h, n, s for
 // hour, minute and second; doubled letters ask for two digits.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct TLocalDateTime {
     int minute = 0;
     int second = 0;
 };
+
+// The fields of a packed DOS date-time (indexfiles/DosDateTime.h).
+TLocalDateTime LocalDateTimeOfDos(std::uint32_t packed);
 
 // Reads a date in the short date format's field order (day, month and year
 // numbers split by its separator), optionally followed by blanks and a time of

@@ -2,24 +2,7 @@
 
 #include "text/AsciiCase.h"
 #include "text/StringEdit.h"
-
-namespace {
-
-bool isTrimmed(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isTrimmed(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isTrimmed(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-}  // namespace
+#include "text/Trim.h"
 
 std::string ExtractCondition(std::string& query, std::string_view key) {
     const std::string upper = AsciiUpperCase(query);
@@ -31,10 +14,11 @@ std::string ExtractCondition(std::string& query, std::string_view key) {
     const std::size_t runStart = start + opener.size();
     std::size_t runEnd = upper.find(' ', runStart);
     if (runEnd == std::string::npos) runEnd = upper.size();
-    std::string value(trimmed(std::string_view(upper).substr(runStart, runEnd - runStart)));
+    std::string value(
+        Trim(std::string_view(upper).substr(runStart, runEnd - runStart), IsBlankOrControl));
 
     std::size_t removeEnd = runEnd;
-    if (endsWith(value, "]")) {
+    if (value.ends_with(']')) {
         value.pop_back();
         if (removeEnd < query.size()) ++removeEnd;
     }

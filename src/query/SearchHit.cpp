@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "indexfiles/DosDateTime.h"
 #include "text/AsciiCase.h"
 
 namespace {
@@ -62,8 +61,7 @@ std::string HitFieldText(std::string_view field) {
 }
 
 TLocalDateTime HitDateTime(const TSearchHit& hit) {
-    const TDosDateTime dos = UnpackDosDateTime(hit.dosDateTime);
-    return {dos.year, dos.month, dos.day, dos.hour, dos.minute, dos.second};
+    return LocalDateTimeOfDos(hit.dosDateTime);
 }
 
 std::string HitDateText(const TSearchHit& hit) {

@@ -523,12 +523,8 @@ void TIndexerFinder::collectHits(const TPreparedQuery& prepared, std::int64_t ro
         }
 
         if (!conditions.ExtensionPasses(path)) continue;
-        if (conditions.HasDates()) {
-            const TDosDateTime dos = UnpackDosDateTime(packedDate);
-            const TLocalDateTime date{dos.year, dos.month,  dos.day,
-                                      dos.hour, dos.minute, dos.second};
-            if (!conditions.DatePasses(date)) continue;
-        }
+        if (conditions.HasDates() && !conditions.DatePasses(LocalDateTimeOfDos(packedDate)))
+            continue;
         if (!conditions.SizePasses(size)) continue;
         if (static_cast<std::int64_t>(outcome.hits.size()) > room) return;
 

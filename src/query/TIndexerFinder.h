@@ -25,8 +25,6 @@ class TIndexerFinder {
   public:
     explicit TIndexerFinder(TSearchOptions options = {});
 
-    const TSearchOptions& Options() const { return options_; }
-
     // Searches every non-hidden subdirectory of the index root (only those named
     // in onlyIndexes when it is not empty), then cuts the hits to hitLimit. The
     // result is that of searching them one after the other in name order, also

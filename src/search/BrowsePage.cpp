@@ -13,9 +13,7 @@ namespace {
 
 std::string dateText(std::uint32_t packed) {
     if (!IsValidDosDateTime(packed)) return {};
-    const TDosDateTime t = UnpackDosDateTime(packed);
-    return DateTimeText({t.year, t.month, t.day, t.hour, t.minute, t.second}, ShortDateFormat(),
-                        LongTimeFormat());
+    return DateTimeText(LocalDateTimeOfDos(packed), ShortDateFormat(), LongTimeFormat());
 }
 
 std::string folderLink(const TBrowseView& view, const TFolderEntry& entry) {

@@ -10,7 +10,6 @@
 #include "search/PageNumbers.h"
 #include "search/PageText.h"
 #include "text/AsciiCase.h"
-#include "text/PathText.h"
 
 namespace {
 
@@ -75,22 +74,6 @@ std::string THitExtracts::Fetch(const TSearchHit& hit) {
         it = readers_.emplace(name, std::move(reader)).first;
     }
     return it->second ? extractOf(*it->second, hit) : std::string();
-}
-
-std::string FetchExtract(const THitIndexes& indexes, const TSearchHit& hit) {
-    return THitExtracts(indexes).Fetch(hit);
-}
-
-std::string FetchExtract(const std::string& indexRoot, const TSearchHit& hit) {
-    try {
-        TContentIndexer reader;
-        reader.Open(TIndexFileRef(
-            AddTrailingBackslash(AddTrailingBackslash(indexRoot) + hit.source->dirName) +
-            kContentFileName));
-        return extractOf(reader, hit);
-    } catch (...) {
-        return {};
-    }
 }
 
 std::string HtmlToText(std::string_view text) {

@@ -40,14 +40,6 @@ class THitExtracts {
     std::map<std::string, std::unique_ptr<TContentIndexer>, std::less<>> readers_;
 };
 
-// One extract as THitExtracts gives it.
-std::string FetchExtract(const THitIndexes& indexes, const TSearchHit& hit);
-
-// The same from the hit's index directory under `indexRoot`, as it is now. For
-// hits whose search is gone; a rescan since the search may give the extract of
-// another document.
-std::string FetchExtract(const std::string& indexRoot, const TSearchHit& hit);
-
 // Entities first (&nbsp; &amp; &lt; &gt; &quot;, in this order, any letter case),
 // then every tag dropped by depth counting: '<' opens, '>' closes, and text is kept
 // only at depth 0 or below. A decoded "<" therefore opens a tag as a real one does.

@@ -91,8 +91,9 @@ std::string Summary(const TSearchHit& hit) {
 // The summaries of the hits with their extracts.
 Strings Described(const THitList& hits, const THitIndexes& indexes) {
     Strings out;
+    THitExtracts extracts(indexes);
     for (std::size_t i = 0; i < hits.Count(); ++i)
-        out.push_back(Summary(hits[i]) + " [" + FetchExtract(indexes, hits[i]) + "]");
+        out.push_back(Summary(hits[i]) + " [" + extracts.Fetch(hits[i]) + "]");
     return out;
 }
 
@@ -128,7 +129,7 @@ TEST(IndexSnapshot, ExtractsComeFromTheIndexTheHitsCameFrom) {
     // The old index removed after the swap: no extract rather than the new one's.
     fs::remove_all(root.next);
     for (std::size_t i = 0; i < found.hits.Count(); ++i)
-        EXPECT_EQ(FetchExtract(*found.indexes, found.hits[i]), "") << found.hits[i].path;
+        EXPECT_EQ(THitExtracts(*found.indexes).Fetch(found.hits[i]), "") << found.hits[i].path;
 }
 
 TEST(IndexSnapshot, DirectoryNamesThatReadAlikeInHitsGiveNoExtract) {
@@ -141,7 +142,7 @@ TEST(IndexSnapshot, DirectoryNamesThatReadAlikeInHitsGiveNoExtract) {
     for (std::size_t i = 0; i < found.hits.Count(); ++i) {
         const TSearchHit& hit = found.hits[i];
         const std::string expected = hit.source->dirName == "c" ? "extract of " + hit.path : "";
-        EXPECT_EQ(FetchExtract(*found.indexes, hit), expected) << hit.path;
+        EXPECT_EQ(THitExtracts(*found.indexes).Fetch(hit), expected) << hit.path;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "indexfiles/IndexFileNames.h"
@@ -239,11 +240,14 @@ class ContentExtractFetch : public ::testing::Test {
         repetitive_ = repetitive;
     }
 
-    // `document` from 0.
+    // The extract of document `document` (from 0) of `indexDir`, as a search
+    // that read disk1 just now fetches it.
     std::string Fetch(std::uint32_t document, const std::string& indexDir = "disk1") const {
+        THitIndexes indexes;
+        indexes.Add("disk1", std::make_shared<TIndexSnapshot>((root.Path() / "disk1").string()));
         THitList hits;
         AddTestHit(hits, {.path = "C:\\x", .document = document, .indexDir = indexDir});
-        return FetchExtract(root.Path().string(), hits[0]);
+        return THitExtracts(indexes).Fetch(hits[0]);
     }
 
     TTempDir root{"extract"};
