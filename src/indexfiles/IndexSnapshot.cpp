@@ -26,15 +26,42 @@ TIndexFileOpen openAt(int dirFd, const std::string& name, const std::string& sho
 
 }  // namespace
 
+TIndexFile::TIndexFile(std::shared_ptr<const std::string> contents, std::string name)
+    : name_(std::move(name)),
+      openSize_(static_cast<std::int64_t>(contents->size())),
+      contents_(std::move(contents)) {}
+
 TIndexFile::~TIndexFile() {
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void TIndexFile::ReadSlice(std::int32_t offset, std::int32_t count, std::string& data) const {
-    ReadFileSliceAt(fd_, name_, offset, count, data);
+    if (!contents_) {
+        ReadFileSliceAt(fd_, name_, offset, count, data);
+        return;
+    }
+    std::string buffer;
+    data = Slice(offset, count, buffer);
+}
+
+std::string_view TIndexFile::Slice(std::int32_t offset, std::int32_t count,
+                                   std::string& buffer) const {
+    if (!contents_) {
+        ReadFileSliceAt(fd_, name_, offset, count, buffer);
+        return buffer;
+    }
+    if (offset > 2) offset -= 2;
+    if (offset < 0) throw EInOutError(EINVAL, name_);
+    const std::string_view bytes = *contents_;
+    if (count <= 0 || static_cast<std::size_t>(offset) >= bytes.size()) return {};
+    return bytes.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
 }
 
 std::string TIndexFile::ReadAll(std::int64_t maxBytes) const {
+    if (contents_) {
+        if (openSize_ > maxBytes) throw EInOutError(EFBIG, name_);
+        return *contents_;
+    }
     // Read to the end rather than to the size at the open, within the cap; the
     // buffer grows only for a file that grew since.
     const std::int64_t size = openSize_;
@@ -65,6 +92,7 @@ std::string TIndexFile::ReadAll(std::int64_t maxBytes) const {
 }
 
 std::int64_t TIndexFile::Size() const {
+    if (contents_) return openSize_;
     struct stat st;
     if (::fstat(fd_, &st) != 0) throw EInOutError(errno, name_);
     return static_cast<std::int64_t>(st.st_size);
@@ -82,6 +110,38 @@ TIndexSnapshot::TIndexSnapshot(const std::string& path) : path_(path) {
     if (fd_ < 0) throw EInOutError(errno, path_);
 }
 
+TIndexSnapshot::TIndexSnapshot(const std::string& path, const TCachedDirectory& cached)
+    : path_(path),
+      identity_(cached.identity),
+      cachedFiles_(cached.files),
+      unchanged_(cached.unchanged) {
+    if (path_.empty() || path_.back() != '/') path_ += '/';
+}
+
+int TIndexSnapshot::directoryLocked() const {
+    if (!unchanged_ || stale_) return fd_;
+    do {
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    // The cache's check comes after the open: a change that happened before it
+    // has been reported by then.
+    struct stat st;
+    const bool same = fd_ >= 0 && ::fstat(fd_, &st) == 0 &&
+                      identity_ == std::pair<std::uint64_t, std::uint64_t>(st.st_dev, st.st_ino);
+    if (!same || !unchanged_()) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        stale_ = true;
+    }
+    unchanged_ = nullptr;
+    return fd_;
+}
+
+bool TIndexSnapshot::Stale() const {
+    const std::lock_guard lock(mutex_);
+    return stale_;
+}
+
 std::pair<std::uint64_t, std::uint64_t> TIndexSnapshot::Identity() const {
     // Asked for only of directories that gave hits or went away: most never are.
     const std::lock_guard lock(mutex_);
@@ -95,7 +155,7 @@ std::pair<std::uint64_t, std::uint64_t> TIndexSnapshot::Identity() const {
 }
 
 TIndexSnapshot::~TIndexSnapshot() {
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void TIndexSnapshot::OpenFiles(std::initializer_list<std::string_view> names) {
@@ -113,9 +173,9 @@ void TIndexSnapshot::CloseFiles() {
 
 bool TIndexSnapshot::Incomplete() const {
     const std::lock_guard lock(mutex_);
-    return missedLater_ || std::any_of(opened_.begin(), opened_.end(), [](const auto& entry) {
-               return entry.second.error == ENOENT;
-           });
+    return missedLater_ || stale_ ||
+           std::any_of(opened_.begin(), opened_.end(),
+                       [](const auto& entry) { return entry.second.error == ENOENT; });
 }
 
 bool TIndexSnapshot::IsCurrent() const {
@@ -125,12 +185,22 @@ bool TIndexSnapshot::IsCurrent() const {
 }
 
 TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {
+    if (cachedFiles_) {
+        if (const auto it = cachedFiles_->find(name); it != cachedFiles_->end())
+            return {it->second, 0};
+    }
     {
         const std::lock_guard lock(mutex_);
         if (const auto it = opened_.find(name); it != opened_.end()) return it->second;
     }
     const std::string text(name);
-    TIndexFileOpen result = openAt(fd_, text, path_ + text);
+    int dirFd = -1;
+    {
+        const std::lock_guard lock(mutex_);
+        dirFd = directoryLocked();
+    }
+    TIndexFileOpen result =
+        dirFd >= 0 ? openAt(dirFd, text, path_ + text) : TIndexFileOpen{nullptr, ENOENT};
     if (result.error == ENOENT) {
         const std::lock_guard lock(mutex_);
         missedLater_ = true;

@@ -9,6 +9,7 @@
 // one, never both. Files opened are read by position, so readers may share them.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -18,23 +19,30 @@
 #include <string_view>
 #include <utility>
 
-// One open index file, read by position.
+// One open index file, read by position: a descriptor, or the file's bytes read
+// earlier (an index cache's copy, which the cache drops when the file changes).
 class TIndexFile {
   public:
     // Takes over the descriptor `fd` of a regular file of `openSize` bytes at
     // its open; `name` is what errors show.
     TIndexFile(int fd, std::string name, std::int64_t openSize)
         : fd_(fd), name_(std::move(name)), openSize_(openSize) {}
+    // The file as the bytes `contents`; reads never touch the file system.
+    TIndexFile(std::shared_ptr<const std::string> contents, std::string name);
     ~TIndexFile();
     TIndexFile(const TIndexFile&) = delete;
     TIndexFile& operator=(const TIndexFile&) = delete;
 
     const std::string& Name() const { return name_; }
+    // -1 for a file held as bytes.
     int Descriptor() const { return fd_; }
 
     // The slice rules of ReadFileSliceAt (FileRead.h): offsets above 2 lose 2, the
     // slice is cut at the end of the file. Throws EInOutError.
     void ReadSlice(std::int32_t offset, std::int32_t count, std::string& data) const;
+    // The same slice as a view: into the held bytes, or into `buffer` after a read.
+    // The view lives as long as this file and `buffer` do.
+    std::string_view Slice(std::int32_t offset, std::int32_t count, std::string& buffer) const;
     // The whole file, read to its end. Throws EInOutError, with EFBIG for a file
     // longer than `maxBytes`.
     std::string ReadAll(std::int64_t maxBytes) const;
@@ -42,9 +50,10 @@ class TIndexFile {
     std::int64_t Size() const;
 
   private:
-    int fd_;
+    int fd_ = -1;
     std::string name_;
-    std::int64_t openSize_;
+    std::int64_t openSize_ = 0;
+    std::shared_ptr<const std::string> contents_;
 };
 
 // What opening one file gave: the file, or the errno value of the failed open
@@ -59,11 +68,28 @@ struct TIndexFileOpen {
     bool Exists() const;
 };
 
+// What an index cache knows of a directory it read earlier: its identity, the
+// files it holds as bytes, and a check that nothing in the directory changed
+// since (true: unchanged).
+struct TCachedDirectory {
+    using TFiles = std::map<std::string, std::shared_ptr<const TIndexFile>, std::less<>>;
+
+    std::pair<std::uint64_t, std::uint64_t> identity;
+    std::shared_ptr<const TFiles> files;
+    std::function<bool()> unchanged;
+};
+
 class TIndexSnapshot {
   public:
     // Opens the directory `path` (a trailing '/' is added when missing). Throws
     // EInOutError naming the path.
     explicit TIndexSnapshot(const std::string& path);
+    // The directory as `cached` holds it: its files come from the cache, and the
+    // directory itself is opened only when another file is asked for. That open
+    // must find the same directory, unchanged since the cache read it; when it
+    // does not, the snapshot is stale: every later file is missing, and the
+    // search must begin the index again without the cache.
+    TIndexSnapshot(const std::string& path, const TCachedDirectory& cached);
     ~TIndexSnapshot();
     TIndexSnapshot(const TIndexSnapshot&) = delete;
     TIndexSnapshot& operator=(const TIndexSnapshot&) = delete;
@@ -85,18 +111,28 @@ class TIndexSnapshot {
     bool Incomplete() const;
     // True when Path() still names this directory.
     bool IsCurrent() const;
+    // A cached directory found changed when its directory was opened.
+    bool Stale() const;
 
     // The file `name` of this directory: the one kept by OpenFiles, or opened
     // now. Safe from any thread.
     TIndexFileOpen Open(std::string_view name) const;
 
   private:
+    // The directory's descriptor, opening it first for a cached directory; -1
+    // when that open found it changed. Called with mutex_ held.
+    int directoryLocked() const;
+
     std::string path_;
-    int fd_ = -1;
+    mutable int fd_ = -1;
     mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;
     mutable std::mutex mutex_;
     std::map<std::string, TIndexFileOpen, std::less<>> opened_;
     mutable bool missedLater_ = false;
+    // A cached directory's files, and its check until its directory is opened.
+    std::shared_ptr<const TCachedDirectory::TFiles> cachedFiles_;
+    mutable std::function<bool()> unchanged_;
+    mutable bool stale_ = false;
 };
 
 // Where a reader takes one of its files from: a name in an index snapshot, or a

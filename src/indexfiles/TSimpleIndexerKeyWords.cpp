@@ -13,22 +13,6 @@
 
 namespace {
 
-// Lines end at CR LF, at a lone CR and at a lone LF; text after the last line end
-// is a line of its own, an empty rest is not.
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t j = i;
-        while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
-        lines.emplace_back(text.substr(i, j - i));
-        if (j < text.size() && text[j] == '\r') ++j;
-        if (j < text.size() && text[j] == '\n') ++j;
-        i = j;
-    }
-    return lines;
-}
-
 // Only the control characters and blanks around a word are ignored when deciding
 // whether it is empty.
 bool isBlankWord(std::string_view word) {
@@ -48,9 +32,16 @@ std::string shownText(std::string_view s) {
 
 }  // namespace
 
-TSimpleIndexerKeyWords::TSimpleIndexerKeyWords() {
-    firstLine_.fill(-1);
+namespace {
+
+const std::shared_ptr<const TLetterTable>& emptyLetterTable() {
+    static const auto empty = std::make_shared<const TLetterTable>();
+    return empty;
 }
+
+}  // namespace
+
+TSimpleIndexerKeyWords::TSimpleIndexerKeyWords() : table_(emptyLetterTable()) {}
 
 void TSimpleIndexerKeyWords::Open(const std::string& fileName, int numberWidth) {
     Open(TIndexFileRef(fileName), numberWidth);
@@ -59,7 +50,7 @@ void TSimpleIndexerKeyWords::Open(const std::string& fileName, int numberWidth) 
 void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
     file_ = std::move(file);
     open_ = {};
-    data_.clear();
+    data_ = {};
     lastWord_.clear();
     lastCaseSensitive_ = true;
     lastLetter_ = 0;
@@ -69,28 +60,30 @@ void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
 }
 
 void TSimpleIndexerKeyWords::LoadLetterTable() {
-    data_.clear();
+    data_ = {};
     lastWord_.clear();
-    letterTable_.clear();
-    firstLine_.fill(-1);
+    table_ = emptyLetterTable();
     open_ = file_.Open();
     if (open_.Exists()) {
         // Unlike a block table, a letter table that cannot be read abandons the
         // index rather than searching it with no table.
         const TIndexFileOpen table = file_.BlockTable().Open();
         if (!table.file) throw EInOutError(table.error, tableFileName_);
-        letterTable_ = splitLines(table.file->ReadAll(kMaxLetterTableBytes));
-        for (std::size_t i = letterTable_.size(); i-- > 0;) {
-            if (!letterTable_[i].empty()) {
-                firstLine_[static_cast<unsigned char>(letterTable_[i][0])] = static_cast<int>(i);
-            }
-        }
+        table_ = std::make_shared<const TLetterTable>(
+            TLetterTable::Parse(table.file->ReadAll(kMaxLetterTableBytes)));
     }
-    data_.assign(kKeywordPlaceholderBlock);
+    data_ = kKeywordPlaceholderBlock;
+}
+
+void TSimpleIndexerKeyWords::LoadLetterTable(std::shared_ptr<const TLetterTable> table) {
+    lastWord_.clear();
+    open_ = file_.Open();
+    table_ = std::move(table);
+    data_ = kKeywordPlaceholderBlock;
 }
 
 std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
-    const std::string& text = letterTable_[line];
+    const std::string& text = table_->lines[line];
     const std::string_view number =
         std::string_view(text).substr(std::min(kLetterTableOffsetColumn, text.size()));
     const auto value = ParseLegacyInteger<std::int32_t>(number, LegacySyntax::kSignedDecimal);
@@ -104,14 +97,14 @@ std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
 void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive) {
     if (!caseSensitive)
         letter = static_cast<unsigned char>(AsciiToLower(static_cast<char>(letter)));
-    const int line = firstLine_[letter];
+    const int line = table_->firstLine[letter];
     if (line < 0) {
-        data_.assign(kKeywordPlaceholderBlock);
+        data_ = kKeywordPlaceholderBlock;
         return;
     }
     const std::int64_t start = blockOffset(static_cast<std::size_t>(line));
     const std::size_t endLine = static_cast<std::size_t>(line) + (caseSensitive ? 1 : 2);
-    if (endLine >= letterTable_.size()) {
+    if (endLine >= table_->lines.size()) {
         throw ELetterTableRangeError(tableFileName_ + ": no line " + std::to_string(endLine + 1) +
                                      " to end the block of line " + std::to_string(line + 1));
     }
@@ -120,8 +113,8 @@ void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive)
     // loses nothing a file can hold.
     const std::int64_t count = std::clamp<std::int64_t>(end - start, 0, INT32_MAX);
     if (!open_.file) throw EInOutError(open_.error, fileName_);
-    open_.file->ReadSlice(static_cast<std::int32_t>(start), static_cast<std::int32_t>(count),
-                          data_);
+    data_ = open_.file->Slice(static_cast<std::int32_t>(start), static_cast<std::int32_t>(count),
+                              buffer_);
 }
 
 std::int32_t TSimpleIndexerKeyWords::numberAfterTextEnd(std::size_t from) const {

@@ -3,9 +3,9 @@
 // numbers of the keywords that equal it, begin with it or contain it, holding one
 // letter block in memory at a time.
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +13,7 @@
 
 #include "indexfiles/IndexSnapshot.h"
 #include "indexfiles/KeywordBlockSearch.h"
+#include "indexfiles/LetterTable.h"
 
 // A letter-table line that cannot delimit a block. The search driver abandons the
 // index on it.
@@ -48,6 +49,9 @@ class TSimpleIndexerKeyWords {
     // the placeholder block. Throws EInOutError when the table cannot be read, and
     // for one over kMaxLetterTableBytes (EFBIG).
     void LoadLetterTable();
+    // The same with the table `table` read earlier (an index cache's) from the
+    // KW_FAN.IDY beside a KW_FAN.IDX that exists.
+    void LoadLetterTable(std::shared_ptr<const TLetterTable> table);
 
     // The number of the next keyword at or after `position` (1-based within the
     // loaded block) that equals `word`, or begins with it when `prefix`; -1 when
@@ -73,8 +77,9 @@ class TSimpleIndexerKeyWords {
     void VisitLetterBlock(unsigned char letter, bool caseSensitive,
                           const std::function<bool(std::string_view, std::int32_t)>& visit);
 
-    const std::string& Data() const { return data_; }
-    const std::vector<std::string>& LetterTable() const { return letterTable_; }
+    // The loaded block.
+    std::string_view Data() const { return data_; }
+    const std::vector<std::string>& LetterTable() const { return table_->lines; }
     const std::string& FileName() const { return fileName_; }
     const std::string& TableFileName() const { return tableFileName_; }
     int NumberWidth() const { return numberWidth_; }
@@ -92,10 +97,10 @@ class TSimpleIndexerKeyWords {
     std::int32_t numberAfterTextEnd(std::size_t from) const;
 
     TIndexFileRef file_;
-    TIndexFileOpen open_;  // KW_FAN.IDX as LoadLetterTable found it
-    std::string data_;
-    std::vector<std::string> letterTable_;
-    std::array<int, 256> firstLine_{};  // first line of each letter, -1 for none
+    TIndexFileOpen open_;    // KW_FAN.IDX as LoadLetterTable found it
+    std::string_view data_;  // into buffer_, the file's held bytes or static text
+    std::string buffer_;
+    std::shared_ptr<const TLetterTable> table_;
     std::string fileName_;
     std::string tableFileName_;
     int numberWidth_ = 3;

@@ -12,6 +12,8 @@
 #include "query/HitList.h"
 #include "query/SearchControl.h"
 
+class TIndexCache;
+
 struct TSearchOptions {
     std::string indexRoot;  // ends with '/'
     // Hits kept; the list is cut to this many in its order.
@@ -31,6 +33,9 @@ struct TSearchOptions {
     // with the hits found so far; an index whose word lists were not all combined
     // adds no hit, so every hit kept matches the whole query.
     TSearchControl control;
+    // What earlier searches of a long-running process read (query/IndexCache.h);
+    // null: every index is read afresh. The result is the same.
+    std::shared_ptr<TIndexCache> indexCache;
 };
 
 struct TSearchResult {

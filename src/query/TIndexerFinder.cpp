@@ -118,14 +118,23 @@ TIndexerFinder::TIndexerFinder(TSearchOptions options)
       shortDateFormat_(ShortDateFormat()),
       longTimeFormat_(LongTimeFormat()) {}
 
+namespace {
+
+// The last name of the directory path `dir`.
+std::string directoryName(const std::string& dir) {
+    const std::size_t end = dir.find_last_not_of('/');
+    if (end == std::string::npos) return {};
+    const std::size_t slash = dir.rfind('/', end);
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return dir.substr(start, end - start + 1);
+}
+
+}  // namespace
+
 void TIndexerFinder::OpenIndex(const std::string& dir, int keyWidth) {
     keyWidth_ = keyWidth;
-    const std::size_t end = dir.find_last_not_of('/');
-    const std::size_t start = end == std::string::npos ? 0 : dir.rfind('/', end);
-    indexDirName_ = end == std::string::npos
-                        ? std::string()
-                        : dir.substr(start == std::string::npos ? 0 : start + 1,
-                                     end - (start == std::string::npos ? 0 : start + 1) + 1);
+    cached_.reset();
+    indexDirName_ = directoryName(dir);
     snapshot_ = openSnapshot(dir);
     keywordReader_.Open(TIndexFileRef(snapshot_, kKeywordListFileName), keyWidth);
     documentReader_.Open(TIndexFileRef(snapshot_, kDocumentListFileName), keyWidth);
@@ -140,15 +149,30 @@ void TIndexerFinder::OpenIndex(const std::string& dir, int keyWidth) {
     }
 }
 
+void TIndexerFinder::openCachedIndex(const std::string& dir, TIndexCache::TOpened opened) {
+    keyWidth_ = 3;
+    indexDirName_ = directoryName(dir);
+    snapshot_ = std::move(opened.snapshot);
+    cached_ = std::move(opened.index);
+    keywordReader_.Open(TIndexFileRef(snapshot_, kKeywordListFileName), keyWidth_);
+    documentReader_.Open(TIndexFileRef(snapshot_, kDocumentListFileName), keyWidth_);
+    fanReader_.Open(TIndexFileRef(snapshot_, kFanIndexFileName), kFanReaderWidth);
+}
+
 void TIndexerFinder::closeIndex() {
     keywordReader_.Open(TIndexFileRef(), keyWidth_);
     documentReader_.Open(TIndexFileRef(), keyWidth_);
     fanReader_.Open(TIndexFileRef(), kFanReaderWidth);
     snapshot_.reset();
+    cached_.reset();
 }
 
 void TIndexerFinder::ResetReaders() {
-    keywordReader_.LoadLetterTable();
+    if (cached_) {
+        keywordReader_.LoadLetterTable(cached_->letterTable);
+    } else {
+        keywordReader_.LoadLetterTable();
+    }
     // Loading these two tables never fails, so it waits until a word has found a
     // keyword: most indexes of a rare word's search never need them.
     listTablesLoaded_ = false;
@@ -172,6 +196,7 @@ bool TIndexerFinder::stopNow(bool indexDone) {
 TSearchResult TIndexerFinder::Search(std::string_view query) {
     stopped_ = false;
     stepsSinceCheck_ = 0;
+    if (options_.indexCache) options_.indexCache->BeginSearch(options_.indexRoot);
     const TPreparedQuery prepared = PrepareQuery(query, ContainsEmailAddress(query));
     const std::vector<std::string>& only = options_.onlyIndexes;
     std::vector<TListedIndex> listed;
@@ -303,7 +328,15 @@ TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPrepa
     for (int attempt = 1;; ++attempt) {
         TIndexOutcome outcome;
         try {
-            OpenIndex(dir, 3);
+            // A search begun again reads the directory afresh.
+            std::optional<TIndexCache::TOpened> cached;
+            if (attempt == 1 && options_.indexCache)
+                cached = options_.indexCache->Open(options_.indexRoot, name);
+            if (cached) {
+                openCachedIndex(dir, std::move(*cached));
+            } else {
+                OpenIndex(dir, 3);
+            }
             ResetReaders();
         } catch (const std::exception& e) {
             if (!isGone(dir)) outcome.problems.push_back(unreadable(dir, e));
@@ -318,7 +351,10 @@ TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPrepa
             // A damaged index ends its own search; its hits so far stay.
             outcome.problems.push_back(unreadable(dir, e));
         }
-        if (outcome.hits.empty() && attempt < kIndexSearchAttempts && swappedAway(*snapshot_)) {
+        // A cached directory that changed during the search may have given
+        // anything, hits included.
+        if (attempt < kIndexSearchAttempts &&
+            (snapshot_->Stale() || (outcome.hits.empty() && swappedAway(*snapshot_)))) {
             closeIndex();
             continue;
         }
@@ -331,15 +367,15 @@ TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPrepa
 
 THitSource TIndexerFinder::openSource() const {
     return {HitFieldText(indexDirName_),
-            HitFieldText(indexInfo_.IndexName),
-            HitFieldText(indexInfo_.MediumType),
+            HitFieldText(openInfo().IndexName),
+            HitFieldText(openInfo().MediumType),
             0,
             shortDateFormat_,
             longTimeFormat_};
 }
 
 TCandidateList TIndexerFinder::lookupWord(const std::string& typed) {
-    const std::string_view cut = lookupForm(typed, indexInfo_.MaxWordLen);
+    const std::string_view cut = lookupForm(typed, openInfo().MaxWordLen);
     const std::string word(cut);
     if (options_.totalSearch) return lookupWordTotal(word);
     const bool prefix = options_.prefixMatch || cut.size() < typed.size();

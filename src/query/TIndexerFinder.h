@@ -15,6 +15,7 @@
 #include "indexfiles/TSimpleIndexer.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "query/CandidateList.h"
+#include "query/IndexCache.h"
 #include "query/IndexOutcome.h"
 #include "query/PreparedQuery.h"
 #include "query/SearchOptions.h"
@@ -87,6 +88,10 @@ class TIndexerFinder {
     // then passed through the kind filter.
     TCandidateList collectCandidates(const std::vector<std::int32_t>& numbers);
     void loadListTables();
+    // Points the readers at the directory `dir` as the cache holds it.
+    void openCachedIndex(const std::string& dir, TIndexCache::TOpened opened);
+    // INDEX.IDX of the open index.
+    const TIndexInfo& openInfo() const { return cached_ ? cached_->info : indexInfo_; }
     // Lets go of the open index's files.
     void closeIndex();
 
@@ -95,8 +100,9 @@ class TIndexerFinder {
     TSimpleIndexerKeyWords keywordReader_;
     TSimpleIndexer documentReader_;
     TDoubleIndexer fanReader_;
-    TIndexInfo indexInfo_;
-    std::string indexDirName_;  // of the open index
+    TIndexInfo indexInfo_;                        // read by OpenIndex
+    std::shared_ptr<const TCachedIndex> cached_;  // the open index, when from the cache
+    std::string indexDirName_;                    // of the open index
     bool stopped_ = false;
     TCandidateRandom random_;
     std::string shortDateFormat_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class TIndexCache;
 class TLinkMap;
 
 struct TGatewaySettings {
@@ -51,12 +52,17 @@ struct TGatewaySettings {
     // Reverse proxies (comma-separated addresses) whose X-Forwarded-For names the
     // client; empty: none (shell/TrustedProxies.h).
     std::string TRUSTED_PROXIES;
+    // Mebibytes of index files kept between searches (query/IndexCache.h); 0 or
+    // less: none kept.
+    std::int32_t INDEX_CACHE_MB = 0;
 
     // Zero or one upper-case letter A-Z that replaces the drive letter of listed
     // file paths; set by the start sequence when CDROM_MODE is on.
     std::string CdromDriveLetter;
     // LINK_MAP as read by the start sequence (LoadLinkMap); null: no mapping.
     std::shared_ptr<const TLinkMap> LinkMap;
+    // Made by the start sequence from INDEX_CACHE_MB; null: none.
+    std::shared_ptr<TIndexCache> IndexCache;
 };
 
 // The process-wide record.

@@ -117,6 +117,7 @@ void LoadGatewaySettingsText(TGatewaySettings& settings, std::string_view fileTe
     settings.LINK_MAP = resolved("LINK_MAP", "");
     settings.SERVE_FILES = ini.ReadSwitch("SERVE_FILES", false);
     settings.TRUSTED_PROXIES = path("TRUSTED_PROXIES", "");
+    settings.INDEX_CACHE_MB = ini.ReadInteger("INDEX_CACHE_MB", 64);
 }
 
 void LoadGatewaySettings(TGatewaySettings& settings, const std::string& programDirectory) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "query/IndexCache.h"
 #include "search/LinkMap.h"
 #include "shell/ProgramPaths.h"
 #include "shell/SettingsLoader.h"
@@ -100,6 +101,11 @@ void Tfmproxy::loadAndStart() {
     if (const std::string linkMapLine = LoadLinkMap(settings_); !linkMapLine.empty()) {
         log_.ConsoleLog(linkMapLine);
     }
+    // Each start begins with an empty cache.
+    settings_.IndexCache =
+        settings_.INDEX_CACHE_MB > 0
+            ? std::make_shared<TIndexCache>(std::int64_t{settings_.INDEX_CACHE_MB} << 20)
+            : nullptr;
     service_.StartListener();
 }
 

@@ -19,6 +19,7 @@
 #include "catalogue/CatalogueWriter.h"
 #include "indexfiles/DosDateTime.h"
 #include "query/HitList.h"
+#include "query/IndexCache.h"
 #include "query/PreparedQuery.h"
 #include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
@@ -74,9 +75,10 @@ struct TRoot {
     std::string Root() const { return tmp.Path().string() + "/"; }
 };
 
-TSearchOptions Options(const std::string& root) {
+TSearchOptions Options(const std::string& root, std::shared_ptr<TIndexCache> cache = nullptr) {
     TSearchOptions options;
     options.indexRoot = root;
+    options.indexCache = std::move(cache);
     options.caseSensitive = false;
     options.prefixMatch = true;
     return options;
@@ -185,27 +187,33 @@ TEST(IndexSnapshot, FilesComeFromTheDirectoryAsOpenedAndBeyondTheHeldOnesItsIden
     EXPECT_EQ(indexes.Find("d" + std::to_string(count)), nullptr);
 }
 
+// The same with an index cache, which must notice every swap.
+const std::shared_ptr<TIndexCache> kCacheOrNot[] = {nullptr,
+                                                    std::make_shared<TIndexCache>(1 << 20)};
+
 TEST(IndexSnapshot, SearchesRacingRepeatedSwapsNeverMixTwoVersions) {
-    TRoot root;
-    std::atomic<bool> stop = false;
-    std::thread rescans([&] {
-        while (!stop) Exchange(root.disk, root.next);
-    });
-    for (int i = 0; i < 100; ++i) {
-        const TSearchResult found = TIndexerFinder(Options(root.Root())).Search("word");
-        const Strings described = Described(found.hits, *found.indexes);
-        if (described != kDescribedA) {
-            EXPECT_EQ(described, kDescribedB);
+    for (const std::shared_ptr<TIndexCache>& cache : kCacheOrNot) {
+        TRoot root;
+        std::atomic<bool> stop = false;
+        std::thread rescans([&] {
+            while (!stop) Exchange(root.disk, root.next);
+        });
+        for (int i = 0; i < 100; ++i) {
+            const TSearchResult found = TIndexerFinder(Options(root.Root(), cache)).Search("word");
+            const Strings described = Described(found.hits, *found.indexes);
+            if (described != kDescribedA) {
+                EXPECT_EQ(described, kDescribedB) << (cache ? "cached" : "direct");
+            }
         }
+        stop = true;
+        rescans.join();
     }
-    stop = true;
-    rescans.join();
 }
 
 // A rescan that removes the old directory right after the swap: a search that
 // opened the old one and needs a file it had not opened yet searches the new
 // one instead, and says nothing about a missing file.
-TEST(IndexSnapshot, AnIndexRemovedAfterItsSwapIsSearchedAgainInItsPlace) {
+void searchWhileSwappingAndRemoving(const std::shared_ptr<TIndexCache>& cache) {
     TRoot root;
     std::atomic<bool> stop = false;
     std::thread rescans([&] {
@@ -227,12 +235,12 @@ TEST(IndexSnapshot, AnIndexRemovedAfterItsSwapIsSearchedAgainInItsPlace) {
     const Strings a = {"A-one 111 Version A #1", "A-two 112 Version A #2"};
     const Strings b = {"B-one 221 Version B #2", "B-two 222 Version B #3"};
     for (int i = 0; i < 200; ++i) {
-        const TSearchResult found = TIndexerFinder(Options(root.Root())).Search("word");
+        const TSearchResult found = TIndexerFinder(Options(root.Root(), cache)).Search("word");
         Strings summaries;
         for (std::size_t h = 0; h < found.hits.Count(); ++h)
             summaries.push_back(Summary(found.hits[h]));
         if (summaries != a) {
-            EXPECT_EQ(summaries, b);
+            EXPECT_EQ(summaries, b) << (cache ? "cached" : "direct");
         }
     }
     stop = true;
@@ -240,4 +248,10 @@ TEST(IndexSnapshot, AnIndexRemovedAfterItsSwapIsSearchedAgainInItsPlace) {
     SetProblemSink(nullptr);
     ResetProblemReports();
     EXPECT_EQ(problems, Strings{});
+}
+
+TEST(IndexSnapshot, AnIndexRemovedAfterItsSwapIsSearchedAgainInItsPlace) {
+    for (const std::shared_ptr<TIndexCache>& cache : kCacheOrNot) {
+        searchWhileSwappingAndRemoving(cache);
+    }
 }

@@ -1,0 +1,47 @@
+#pragma once
+// Watches on directories (inotify), read without blocking: which watched
+// directories, and which entries of them, changed since the last look. The
+// kernel queues a change before the call that made it returns, so a look made
+// after that call sees it.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TDirectoryWatch {
+  public:
+    // What one look reports for each change.
+    struct TChange {
+        int watch = -1;         // -1 with `overflow`
+        std::string_view name;  // the entry changed; empty: the directory itself
+        bool overflow = false;  // changes were lost: anything may have changed
+        bool ended = false;     // the watch is gone (its directory removed or unwatched)
+    };
+
+    TDirectoryWatch();
+    ~TDirectoryWatch();
+    TDirectoryWatch(const TDirectoryWatch&) = delete;
+    TDirectoryWatch& operator=(const TDirectoryWatch&) = delete;
+
+    // False when the system gave no watch queue; nothing is watched then.
+    bool Usable() const { return fd_ >= 0; }
+
+    // Watches the directory open as `dirFd` (the directory itself, not whatever
+    // its path names later) for entries created, removed, renamed, written or
+    // changed in their attributes, and for the directory's own removal and
+    // renaming. The watch number, or -1 when no watch could be added (errno).
+    // A directory watched twice gives the same number.
+    int Watch(int dirFd);
+    void Unwatch(int watch);
+
+    // Calls `changed` for each change queued since the last look.
+    void Look(const std::function<void(const TChange&)>& changed);
+
+  private:
+    int fd_ = -1;
+};
+
+// True for the file systems whose changes all pass through this kernel, so a
+// watch sees every one: not for network and user-space file systems, whose
+// files other machines or processes may change unseen.
+bool IsLocalFileSystem(int fd);

@@ -1,0 +1,318 @@
+#include "query/IndexCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "indexfiles/FileRead.h"
+#include "indexfiles/IndexFileNames.h"
+#include "indexfiles/TSimpleIndexerKeyWords.h"
+
+namespace {
+
+// Block tables larger than this are left to be read when needed.
+constexpr std::int64_t kLargestBlockTable = 4 << 20;
+// What holding one directory costs besides its files' bytes.
+constexpr std::int64_t kDirectoryOverhead = 1024;
+// No directory takes more than this share of the budget.
+constexpr std::int64_t kBudgetShare = 4;
+
+using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<TIdentity> identityOf(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return TIdentity(st.st_dev, st.st_ino);
+}
+
+int openDirectory(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The whole file `name` of the directory `dirFd`, at most `maxBytes`; nothing
+// when it is missing; throws EInOutError when it cannot be read.
+std::optional<std::string> readWhole(int dirFd, const std::string& name,
+                                     const std::string& shownName, std::int64_t maxBytes) {
+    std::int64_t size = 0;
+    int fd;
+    try {
+        fd = OpenRegularFileAt(dirFd, name, shownName, &size);
+    } catch (const EInOutError& e) {
+        if (e.code() == ENOENT) return std::nullopt;
+        throw;
+    }
+    const TIndexFile file(fd, shownName, size);
+    return file.ReadAll(maxBytes);
+}
+
+// Reads what the cache holds of the directory `dirFd` (shown as `path`, ending
+// with '/'); null when the directory is one the cache leaves to a direct search
+// (a file missing, unreadable or too large: that search reports it as before).
+std::shared_ptr<TCachedIndex> readIndex(int dirFd, const std::string& path, std::int64_t maxBytes) {
+    auto index = std::make_shared<TCachedIndex>();
+    const std::optional<TIdentity> identity = identityOf(dirFd);
+    if (!identity) return nullptr;
+    index->identity = *identity;
+    auto files = std::make_shared<TCachedDirectory::TFiles>();
+    std::int64_t bytes = kDirectoryOverhead;
+    const auto hold = [&](const std::string& name, std::string contents) {
+        bytes += static_cast<std::int64_t>(contents.size() + name.size());
+        files->emplace(name,
+                       std::make_shared<const TIndexFile>(
+                           std::make_shared<const std::string>(std::move(contents)), path + name));
+    };
+    try {
+        {
+            std::int64_t size = 0;
+            const int fd =
+                OpenRegularFileAt(dirFd, kIndexInfoFileName, path + kIndexInfoFileName, &size);
+            const TIndexFile info(fd, path + kIndexInfoFileName, size);
+            ReadIndexInfo(info.Descriptor(), info.Name(), index->info);
+        }
+        const std::string tableName = BlockTableName(kKeywordListFileName);
+        std::optional<std::string> keywords =
+            readWhole(dirFd, kKeywordListFileName, path + kKeywordListFileName, maxBytes);
+        std::optional<std::string> table = readWhole(dirFd, tableName, path + tableName,
+                                                     TSimpleIndexerKeyWords::kMaxLetterTableBytes);
+        if (!keywords || !table) return nullptr;
+        index->letterTable = std::make_shared<const TLetterTable>(TLetterTable::Parse(*table));
+        for (const std::string& line : index->letterTable->lines)
+            bytes += static_cast<std::int64_t>(line.size() + sizeof line);
+        hold(kKeywordListFileName, std::move(*keywords));
+        for (const char* list : {kDocumentListFileName, kFanIndexFileName}) {
+            const std::string name = BlockTableName(list);
+            if (std::optional<std::string> blocks =
+                    readWhole(dirFd, name, path + name, kLargestBlockTable)) {
+                hold(name, std::move(*blocks));
+            }
+        }
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (bytes > maxBytes) return nullptr;
+    index->bytes = bytes;
+    index->files = std::move(files);
+    return index;
+}
+
+}  // namespace
+
+struct TIndexCache::TState : std::enable_shared_from_this<TState> {
+    struct TSlot {
+        std::shared_ptr<TCachedIndex> index;  // null: searched directly
+        int watch = -1;
+        std::list<std::string>::iterator use;
+    };
+
+    std::mutex mutex;
+    std::int64_t budget = 0;
+    TDirectoryWatch watch;
+    std::string root;
+    std::optional<TIdentity> rootIdentity;
+    int rootWatch = -1;
+    std::unordered_map<std::string, TSlot> slots;
+    std::list<std::string> uses;  // most recently used first
+    // The names each watch serves, once per holder (a slot or a reading search).
+    std::unordered_map<int, std::vector<std::string>> watched;
+    // Directories being read, and whether a change was seen meanwhile.
+    std::unordered_map<std::string, bool> reading;
+    TCounts counts;
+
+    void lookLocked();
+    void changedLocked(const std::string& name);
+    void dropLocked(std::unordered_map<std::string, TSlot>::iterator slot);
+    void forgetAllLocked();
+    void releaseLocked(int watchNumber, const std::string& name);
+    void makeRoomLocked(const std::string& keep);
+    TCachedDirectory directoryOf(const std::shared_ptr<const TCachedIndex>& index);
+};
+
+void TIndexCache::TState::releaseLocked(int watchNumber, const std::string& name) {
+    const auto it = watched.find(watchNumber);
+    if (it == watched.end()) return;
+    std::vector<std::string>& names = it->second;
+    if (const auto at = std::find(names.begin(), names.end(), name); at != names.end())
+        names.erase(at);
+    if (names.empty()) {
+        watch.Unwatch(watchNumber);
+        watched.erase(it);
+    }
+}
+
+void TIndexCache::TState::dropLocked(std::unordered_map<std::string, TSlot>::iterator slot) {
+    // A search may still hold the directory: it must not trust it once the watch
+    // that would tell it of a change is gone.
+    if (slot->second.index) {
+        slot->second.index->changed = true;
+        counts.bytes -= slot->second.index->bytes;
+        --counts.directories;
+    }
+    ++counts.dropped;
+    releaseLocked(slot->second.watch, slot->first);
+    uses.erase(slot->second.use);
+    slots.erase(slot);
+}
+
+void TIndexCache::TState::changedLocked(const std::string& name) {
+    if (const auto slot = slots.find(name); slot != slots.end()) dropLocked(slot);
+    if (const auto read = reading.find(name); read != reading.end()) read->second = true;
+}
+
+void TIndexCache::TState::forgetAllLocked() {
+    while (!slots.empty()) dropLocked(slots.begin());
+    for (auto& entry : reading) entry.second = true;
+    if (rootWatch >= 0) {
+        watch.Unwatch(rootWatch);
+        rootWatch = -1;
+    }
+    rootIdentity.reset();
+}
+
+void TIndexCache::TState::lookLocked() {
+    bool everything = false;
+    std::vector<std::string> names;
+    watch.Look([&](const TDirectoryWatch::TChange& change) {
+        if (change.overflow || (change.watch == rootWatch && change.name.empty())) {
+            // Lost changes, or the root itself was changed, moved or removed.
+            everything = true;
+            return;
+        }
+        if (change.watch == rootWatch) {
+            names.emplace_back(change.name);
+            return;
+        }
+        const auto it = watched.find(change.watch);
+        if (it == watched.end()) return;
+        names.insert(names.end(), it->second.begin(), it->second.end());
+        // The kernel removed that watch: nobody may unwatch its number again.
+        if (change.ended) watched.erase(it);
+    });
+    if (everything) {
+        forgetAllLocked();
+        return;
+    }
+    for (const std::string& name : names) changedLocked(name);
+}
+
+void TIndexCache::TState::makeRoomLocked(const std::string& keep) {
+    while (counts.bytes > budget && !uses.empty()) {
+        auto last = std::prev(uses.end());
+        if (*last == keep) {
+            if (last == uses.begin()) return;
+            --last;
+        }
+        dropLocked(slots.find(*last));
+    }
+}
+
+TCachedDirectory TIndexCache::TState::directoryOf(
+    const std::shared_ptr<const TCachedIndex>& index) {
+    TCachedDirectory directory;
+    directory.identity = index->identity;
+    directory.files = index->files;
+    directory.unchanged = [state = shared_from_this(), index] {
+        const std::lock_guard lock(state->mutex);
+        state->lookLocked();
+        return !index->changed;
+    };
+    return directory;
+}
+
+TIndexCache::TIndexCache(std::int64_t budgetBytes) : state_(std::make_shared<TState>()) {
+    state_->budget = std::max<std::int64_t>(budgetBytes, 0);
+}
+
+TIndexCache::~TIndexCache() = default;
+
+void TIndexCache::BeginSearch(const std::string& root) {
+    TState& state = *state_;
+    const std::lock_guard lock(state.mutex);
+    if (!state.watch.Usable()) return;
+    state.lookLocked();
+    // One stat of the root per search: another directory under its path (or
+    // another root) starts afresh.
+    struct stat st;
+    const std::optional<TIdentity> now =
+        ::stat(root.empty() ? "." : root.c_str(), &st) == 0
+            ? std::optional<TIdentity>(TIdentity(st.st_dev, st.st_ino))
+            : std::nullopt;
+    if (root == state.root && now && now == state.rootIdentity) return;
+    state.forgetAllLocked();
+    state.root = root;
+    if (!now) return;
+    const int fd = openDirectory(root.empty() ? "." : root);
+    if (fd < 0) return;
+    if (identityOf(fd) == now && IsLocalFileSystem(fd)) {
+        state.rootWatch = state.watch.Watch(fd);
+        if (state.rootWatch >= 0) state.rootIdentity = now;
+    }
+    ::close(fd);
+}
+
+std::optional<TIndexCache::TOpened> TIndexCache::Open(const std::string& root,
+                                                      const std::string& name) {
+    TState& state = *state_;
+    const std::string path = root + name + "/";
+    const auto opened = [&](const std::shared_ptr<TCachedIndex>& index) {
+        return TOpened{std::make_shared<TIndexSnapshot>(path, state.directoryOf(index)), index};
+    };
+    {
+        const std::lock_guard lock(state.mutex);
+        if (!state.rootIdentity || root != state.root) return std::nullopt;
+        if (const auto slot = state.slots.find(name); slot != state.slots.end()) {
+            if (!slot->second.index) return std::nullopt;
+            state.uses.splice(state.uses.begin(), state.uses, slot->second.use);
+            ++state.counts.found;
+            return opened(slot->second.index);
+        }
+        if (!state.reading.emplace(name, false).second) return std::nullopt;
+    }
+
+    // Read without the lock; the watch is in place before the first byte is
+    // read, and any change seen meanwhile discards what was read.
+    const int fd = openDirectory(path);
+    int watchNumber = -1;
+    const bool local = fd >= 0 && IsLocalFileSystem(fd);
+    if (local) {
+        const std::lock_guard lock(state.mutex);
+        watchNumber = state.watch.Watch(fd);
+        if (watchNumber >= 0) state.watched[watchNumber].push_back(name);
+    }
+    std::shared_ptr<TCachedIndex> index;
+    if (watchNumber >= 0) index = readIndex(fd, path, state.budget / kBudgetShare);
+    if (fd >= 0) ::close(fd);
+
+    const std::lock_guard lock(state.mutex);
+    state.lookLocked();
+    const bool changed = state.reading[name];
+    state.reading.erase(name);
+    // A directory that could not be opened is left alone: the direct search
+    // tells what became of it.
+    if (changed || fd < 0 || root != state.root || !state.rootIdentity) {
+        state.releaseLocked(watchNumber, name);
+        return std::nullopt;
+    }
+    state.uses.push_front(name);
+    TState::TSlot& slot = state.slots[name];
+    slot.index = index;
+    slot.watch = watchNumber;
+    slot.use = state.uses.begin();
+    ++state.counts.read;
+    if (!index) return std::nullopt;
+    state.counts.bytes += index->bytes;
+    ++state.counts.directories;
+    state.makeRoomLocked(name);
+    return opened(index);
+}
+
+TIndexCache::TCounts TIndexCache::Counts() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->counts;
+}

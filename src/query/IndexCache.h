@@ -1,0 +1,85 @@
+#pragma once
+// What the searches of a long-running process keep of each index directory
+// between searches: the parsed INDEX.IDX, the keyword list and its letter table,
+// and the small block tables, so that an index whose words a query lacks is
+// searched without a system call.
+//
+// Every cached directory is watched (DirectoryWatch.h), and so is the index root.
+// A search first takes the changes queued since the last look: a directory that
+// was replaced, removed, renamed or written in is dropped, and read again when a
+// search next needs it, so a change made before a search began is seen by that
+// search exactly as without the cache. A search that needs more of a cached
+// directory (document and fan lists, extracts) opens the directory then, and
+// looks at the changes once more: when the directory changed after the search
+// began, that index is searched again without the cache.
+//
+// Directories on network or user-space file systems, whose changes a watch may
+// not see, are never cached. The cache's bytes stay within its budget: the least
+// recently used directories are dropped first. Safe from any thread.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "indexfiles/IndexInfo.h"
+#include "indexfiles/IndexSnapshot.h"
+#include "indexfiles/LetterTable.h"
+#include "query/DirectoryWatch.h"
+
+// One index directory as the cache holds it.
+struct TCachedIndex {
+    TIndexInfo info;
+    std::shared_ptr<const TLetterTable> letterTable;
+    std::pair<std::uint64_t, std::uint64_t> identity;  // device, inode
+    std::shared_ptr<const std::map<std::string, std::shared_ptr<const TIndexFile>, std::less<>>>
+        files;
+    std::int64_t bytes = 0;
+    // Set when a change to the directory was seen after it was cached.
+    std::atomic<bool> changed{false};
+};
+
+class TIndexCache {
+  public:
+    struct TCounts {
+        std::int64_t found = 0;    // directories taken from the cache
+        std::int64_t read = 0;     // directories read into it
+        std::int64_t dropped = 0;  // dropped for a change or for room
+        std::int64_t bytes = 0;    // held now
+        std::int64_t directories = 0;
+    };
+
+    // What a search takes for one cached directory.
+    struct TOpened {
+        std::shared_ptr<TIndexSnapshot> snapshot;
+        std::shared_ptr<const TCachedIndex> index;
+    };
+
+    // `budgetBytes`: the most the cached files may take in all.
+    explicit TIndexCache(std::int64_t budgetBytes);
+    ~TIndexCache();
+    TIndexCache(const TIndexCache&) = delete;
+    TIndexCache& operator=(const TIndexCache&) = delete;
+
+    // Called as a search begins, with its index root (ending with '/'): takes the
+    // changes queued since the last look. A root other than the last one, or
+    // another directory now under the same path, empties the cache.
+    void BeginSearch(const std::string& root);
+
+    // The directory `name` of the root given to BeginSearch, from the cache or
+    // read into it now; nothing when it cannot be cached (search it directly).
+    std::optional<TOpened> Open(const std::string& root, const std::string& name);
+
+    TCounts Counts() const;
+
+  private:
+    struct TState;
+    std::shared_ptr<TState> state_;
+};

@@ -1,0 +1,163 @@
+// Searches that take index directories from the cache give exactly what searches
+// that read them afresh give: over damaged indexes, for every query kind, within
+// any budget, and after each kind of change a rescan or an accident makes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/TempDir.h"
+#include "catalogue/SyntheticCatalogue.h"
+#include "query/IndexCache.h"
+#include "query/ProblemLog.h"
+#include "query/TIndexerFinder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRun {
+    std::vector<std::string> lines;
+    std::int64_t candidateTotal = 0;
+    std::vector<std::string> problems;
+
+    bool operator==(const TRun&) const = default;
+};
+
+struct TMode {
+    bool caseSensitive;
+    bool prefixMatch;
+    bool totalSearch;
+};
+
+TRun SearchWith(const fs::path& root, const std::string& query, const TMode& mode,
+                std::shared_ptr<TIndexCache> cache) {
+    TSearchOptions options;
+    options.indexRoot = root.string() + "/";
+    options.caseSensitive = mode.caseSensitive;
+    options.prefixMatch = mode.prefixMatch;
+    options.totalSearch = mode.totalSearch;
+    options.threads = 1;
+    options.indexCache = std::move(cache);
+    TRun run;
+    ResetProblemReports();
+    SetProblemSink([&run](const std::string& line) { run.problems.push_back(line); });
+    const TSearchResult result = TIndexerFinder(options).Search(query);
+    SetProblemSink(nullptr);
+    ResetProblemReports();
+    run.lines = result.hits.Lines();
+    run.candidateTotal = result.candidateTotal;
+    return run;
+}
+
+const char* const kQueries[] = {"ka",        "ve",    "ma ve", "ka OR lo",
+                                "ka NOT ve", "zzzzq", "Ka",    "[EXTENSION doc] ra",
+                                "an",        "e",     "ve* ka"};
+const TMode kModes[] = {
+    {true, false, false}, {false, false, false}, {false, true, false}, {false, false, true}};
+
+// Every query in every mode, with the cache (twice: reading, then held) and
+// without, gives the same run.
+void ExpectSameAsUncached(const fs::path& root, const std::shared_ptr<TIndexCache>& cache,
+                          const std::string& when) {
+    for (const TMode& mode : kModes) {
+        for (const char* query : kQueries) {
+            const TRun direct = SearchWith(root, query, mode, nullptr);
+            for (int pass = 0; pass < 2; ++pass) {
+                EXPECT_EQ(SearchWith(root, query, mode, cache), direct)
+                    << when << ": " << query << " case " << mode.caseSensitive << " prefix "
+                    << mode.prefixMatch << " total " << mode.totalSearch << " pass " << pass;
+            }
+        }
+    }
+}
+
+class IndexCacheSearch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteSyntheticCatalogue(root_, {.indexes = 8, .documents = 80, .seed = 5});
+        WriteSyntheticCatalogue(other_, {.indexes = 9, .documents = 80, .seed = 6});
+        // A letter table that cannot be read, a document list cut short, an
+        // empty directory and a stray file.
+        const fs::path table = root_ / SyntheticIndexName(2) / "KW_FAN.IDY";
+        fs::remove(table);
+        fs::create_directory(table);
+        const fs::path documents = root_ / SyntheticIndexName(6) / "DOC_FAN.IDX";
+        fs::resize_file(documents, fs::file_size(documents) / 2);
+        fs::create_directory(root_ / "synth-0003a");
+        WriteFile(root_ / "synth-0004a", "stray");
+    }
+
+    fs::path Index(std::uint32_t number) const { return root_ / SyntheticIndexName(number); }
+    fs::path Other(std::uint32_t number) const { return other_ / SyntheticIndexName(number); }
+
+    TTempDir tmp_{"index-cache"};
+    fs::path root_ = tmp_.Path() / "root";
+    fs::path other_ = tmp_.Path() / "other";
+};
+
+TEST_F(IndexCacheSearch, SameResultsAsReadingAfreshWithinAnyBudget) {
+    for (const std::int64_t budget :
+         {std::int64_t{0}, std::int64_t{60000}, std::int64_t{64} << 20}) {
+        auto cache = std::make_shared<TIndexCache>(budget);
+        ExpectSameAsUncached(root_, cache, "budget " + std::to_string(budget));
+        const TIndexCache::TCounts counts = cache->Counts();
+        EXPECT_LE(counts.bytes, budget);
+        if (budget > 60000) {
+            EXPECT_EQ(counts.directories, 7);  // all but the one with a damaged letter table
+            EXPECT_EQ(counts.read, 9);         // and the empty directory
+            EXPECT_GT(counts.found, 500);
+        }
+    }
+}
+
+// Rewrites the file in place: the same inode, other bytes.
+void Overwrite(const fs::path& file, const fs::path& from) {
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+TEST_F(IndexCacheSearch, EveryChangeBetweenSearchesIsSeenByTheNextSearch) {
+    auto cache = std::make_shared<TIndexCache>(std::int64_t{64} << 20);
+    ExpectSameAsUncached(root_, cache, "before");
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"a rescan renames a new index into place",
+         [&] {
+             fs::rename(Index(1), tmp_.Path() / "old");
+             fs::rename(Other(1), Index(1));
+             fs::remove_all(tmp_.Path() / "old");
+         }},
+        {"every file rewritten in place",
+         [&] {
+             for (const auto& entry : fs::directory_iterator(Other(3)))
+                 Overwrite(Index(3) / entry.path().filename(), entry.path());
+         }},
+        {"the keyword list cut short", [&] { fs::resize_file(Index(4) / "KW_FAN.IDX", 300); }},
+        {"the letter table removed", [&] { fs::remove(Index(5) / "KW_FAN.IDY"); }},
+        {"the damaged letter table mended",
+         [&] {
+             fs::remove(Index(2) / "KW_FAN.IDY");
+             fs::copy_file(Other(2) / "KW_FAN.IDY", Index(2) / "KW_FAN.IDY");
+         }},
+        {"an index removed", [&] { fs::remove_all(Index(7)); }},
+        {"an index added", [&] { fs::rename(Other(9), Index(9)); }},
+        {"the root replaced",
+         [&] {
+             fs::rename(root_, tmp_.Path() / "old-root");
+             fs::rename(other_, root_);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        ExpectSameAsUncached(root_, cache, name);
+    }
+}
+
+}  // namespace
