@@ -45,7 +45,13 @@ constexpr std::array<std::uint32_t, 22> kLocalFileSystems = {
 
 }  // namespace
 
-TDirectoryWatch::TDirectoryWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+bool TDirectoryWatch::Start() {
+    if (!started_) {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        started_ = true;
+    }
+    return fd_ >= 0;
+}
 
 TDirectoryWatch::~TDirectoryWatch() {
     if (fd_ >= 0) ::close(fd_);

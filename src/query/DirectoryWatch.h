@@ -18,13 +18,14 @@ class TDirectoryWatch {
         bool ended = false;     // the watch is gone (its directory removed or unwatched)
     };
 
-    TDirectoryWatch();
+    TDirectoryWatch() = default;
     ~TDirectoryWatch();
     TDirectoryWatch(const TDirectoryWatch&) = delete;
     TDirectoryWatch& operator=(const TDirectoryWatch&) = delete;
 
-    // False when the system gave no watch queue; nothing is watched then.
-    bool Usable() const { return fd_ >= 0; }
+    // Asks the system for the watch queue, the first time only; false when it
+    // gave none (nothing is watched then).
+    bool Start();
 
     // Watches the directory open as `dirFd` (the directory itself, not whatever
     // its path names later) for entries created, removed, renamed, written or
@@ -39,6 +40,7 @@ class TDirectoryWatch {
 
   private:
     int fd_ = -1;
+    bool started_ = false;
 };
 
 // True for the file systems whose changes all pass through this kernel, so a

@@ -234,7 +234,9 @@ TIndexCache::~TIndexCache() = default;
 void TIndexCache::BeginSearch(const std::string& root) {
     TState& state = *state_;
     const std::lock_guard lock(state.mutex);
-    if (!state.watch.Usable()) return;
+    // The watch queue is made by the first search, so a process that never
+    // searches holds none.
+    if (!state.watch.Start()) return;
     state.lookLocked();
     // One stat of the root per search: another directory under its path (or
     // another root) starts afresh.

@@ -344,7 +344,6 @@ TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPrepa
             return outcome;  // not counted as an index
         }
         outcome.opened = true;
-        outcome.source = openSource();
         try {
             collectHits(prepared, room, outcome);
         } catch (const std::exception& e) {
@@ -359,7 +358,11 @@ TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPrepa
             continue;
         }
         outcome.stopped = stopped_;
-        if (!outcome.hits.empty()) outcome.snapshot = snapshot_;
+        // Only the hits need their source.
+        if (!outcome.hits.empty()) {
+            outcome.source = openSource();
+            outcome.snapshot = snapshot_;
+        }
         closeIndex();
         return outcome;
     }

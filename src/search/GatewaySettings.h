@@ -61,8 +61,9 @@ struct TGatewaySettings {
     std::string CdromDriveLetter;
     // LINK_MAP as read by the start sequence (LoadLinkMap); null: no mapping.
     std::shared_ptr<const TLinkMap> LinkMap;
-    // Made by the start sequence from INDEX_CACHE_MB; null: none.
-    std::shared_ptr<TIndexCache> IndexCache;
+    // The start sequence's cache, made from INDEX_CACHE_MB; empty: none. Weak, so
+    // that a copy of the settings kept by a stopped listener keeps no cache.
+    std::weak_ptr<TIndexCache> IndexCache;
 };
 
 // The process-wide record.

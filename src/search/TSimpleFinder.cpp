@@ -129,7 +129,7 @@ void TSimpleFinder::runSearch(const std::string& query, TSearchRun& run) const {
     options.kinds = {SearchFileName, SearchFileContent, SearchDir};
     options.onlyIndexes = run.catalogues;
     options.control = Control;
-    options.indexCache = settings_.IndexCache;
+    options.indexCache = settings_.IndexCache.lock();
     run.mode = SearchWithBroadening(
         SearchLevelModes(settings_.SEARCH_LEVEL), settings_.SEARCH_LEVEL_AUTO > 0,
         [&](const TSearchLevel& mode) {

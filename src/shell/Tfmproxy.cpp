@@ -101,11 +101,12 @@ void Tfmproxy::loadAndStart() {
     if (const std::string linkMapLine = LoadLinkMap(settings_); !linkMapLine.empty()) {
         log_.ConsoleLog(linkMapLine);
     }
-    // Each start begins with an empty cache.
-    settings_.IndexCache =
-        settings_.INDEX_CACHE_MB > 0
-            ? std::make_shared<TIndexCache>(std::int64_t{settings_.INDEX_CACHE_MB} << 20)
-            : nullptr;
+    // Each start begins with an empty cache; the last one goes once the searches
+    // still using it end.
+    indexCache_ = settings_.INDEX_CACHE_MB > 0
+                      ? std::make_shared<TIndexCache>(std::int64_t{settings_.INDEX_CACHE_MB} << 20)
+                      : nullptr;
+    settings_.IndexCache = indexCache_;
     service_.StartListener();
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,4 +84,6 @@ class Tfmproxy {
     bool closeRequested_ = false;
     bool startFailed_ = false;
     std::chrono::steady_clock::time_point startedAt_{};
+    // What searches keep of the index files between them (INDEX_CACHE_MB).
+    std::shared_ptr<TIndexCache> indexCache_;
 };

@@ -1,6 +1,8 @@
 // The keyword list reader on arbitrary KW_FAN.IDX and KW_FAN.IDY files: lookups
 // may find nothing or throw, but never crash, read out of bounds or run away,
-// and every hit points into the loaded block where the key or word lies.
+// and every hit points into the loaded block where the key or word lies. The
+// same reader over the files held as bytes, as an index cache holds them, gives
+// the same answer to every lookup.
 //
 // Input layout: 1 flag byte (bit 0: no KW_FAN.IDX, bit 1: no KW_FAN.IDY, bits 2-3:
 // number width 2 + n % 3), 2 bytes letter-table length (little-endian), the
@@ -15,7 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include "indexfiles/IndexFileNames.h"
+#include "indexfiles/IndexSnapshot.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
 #include "text/AsciiCase.h"
 
@@ -35,11 +40,11 @@ void writeOrRemove(const std::string& path, bool present, std::string_view bytes
     std::fclose(f);
 }
 
-void checkAt(const std::string& data, int position, std::string_view expected, bool foldCase) {
+void checkAt(std::string_view data, int position, std::string_view expected, bool foldCase) {
     if (position < 1) std::abort();
     const std::size_t from = static_cast<std::size_t>(position) - 1;
     if (from > data.size() || data.size() - from < expected.size()) std::abort();
-    const std::string_view found = std::string_view(data).substr(from, expected.size());
+    const std::string_view found = data.substr(from, expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const char e = expected[i];
         if (e == '?') continue;
@@ -47,26 +52,67 @@ void checkAt(const std::string& data, int position, std::string_view expected, b
     }
 }
 
-void lookups(TSimpleIndexerKeyWords& reader, std::string_view word, bool caseSensitive,
-             bool prefix) {
+// The file reader and the held-bytes reader (null: none) side by side.
+struct TReaders {
+    TSimpleIndexerKeyWords& file;
+    TSimpleIndexerKeyWords* held;
+};
+
+// Calls `lookup` on both readers: both throw, or both give the same number,
+// position and letter.
+template <typename Lookup>
+std::int32_t both(TReaders readers, int& position, int& letter, Lookup lookup) {
+    int heldPosition = position;
+    int heldLetter = letter;
+    bool heldThrew = false;
+    std::int32_t heldNumber = -1;
+    if (readers.held != nullptr) {
+        try {
+            heldNumber = lookup(*readers.held, heldPosition, heldLetter);
+        } catch (const std::exception&) {
+            heldThrew = true;
+        }
+    }
+    std::int32_t number;
+    try {
+        number = lookup(readers.file, position, letter);
+    } catch (const std::exception&) {
+        if (readers.held != nullptr && !heldThrew) std::abort();
+        throw;
+    }
+    if (readers.held != nullptr &&
+        (heldThrew || heldNumber != number || heldPosition != position || heldLetter != letter ||
+         readers.held->Data() != readers.file.Data()))
+        std::abort();
+    return number;
+}
+
+void lookups(TReaders readers, std::string_view word, bool caseSensitive, bool prefix) {
     std::string key = "\x01\x04";
     key += word;
     int position = 1;
+    int letter = 0;
     for (int i = 0; i < 32; ++i) {
-        if (reader.FindKeyword(position, word, caseSensitive, prefix) == -1) return;
-        checkAt(reader.Data(), position, key, !caseSensitive);
+        const auto find = [&](TSimpleIndexerKeyWords& reader, int& p, int&) {
+            return reader.FindKeyword(p, word, caseSensitive, prefix);
+        };
+        if (both(readers, position, letter, find) == -1) return;
+        checkAt(readers.file.Data(), position, key, !caseSensitive);
         if (position == 0x7FFFFFFF) return;
         position += 1;
     }
 }
 
-void containing(TSimpleIndexerKeyWords& reader, std::string_view word, bool caseSensitive) {
+void containing(TReaders readers, std::string_view word, bool caseSensitive) {
     int position = 1;
     int letter = '0';
     for (int i = 0; i < 8; ++i) {
-        if (reader.FindKeywordContaining(position, word, caseSensitive, letter) == -1) return;
-        if (letter < '0' || letter > 255 || reader.LastLetter() != letter) std::abort();
-        checkAt(reader.Data(), position, word, !caseSensitive);
+        const auto find = [&](TSimpleIndexerKeyWords& reader, int& p, int& l) {
+            return reader.FindKeywordContaining(p, word, caseSensitive, l);
+        };
+        if (both(readers, position, letter, find) == -1) return;
+        if (letter < '0' || letter > 255 || readers.file.LastLetter() != letter) std::abort();
+        checkAt(readers.file.Data(), position, word, !caseSensitive);
         if (position == 0x7FFFFFFF) return;
         position += 1;
     }
@@ -96,19 +142,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeOrRemove(idx, (flags & 1) == 0, in);
     writeOrRemove(idy, (flags & 2) == 0, table);
 
+    const int width = 2 + ((flags >> 2) & 3) % 3;
     TSimpleIndexerKeyWords reader;
-    reader.Open(idx, 2 + ((flags >> 2) & 3) % 3);
+    reader.Open(idx, width);
     try {
         reader.LoadLetterTable();
     } catch (const std::exception&) {
         return 0;
     }
+    // An index cache holds a directory whose keyword list and letter table both read.
+    TSimpleIndexerKeyWords held;
+    const bool cached = (flags & 3) == 0;
+    if (cached) {
+        auto files = std::make_shared<TCachedDirectory::TFiles>();
+        files->emplace(kKeywordListFileName,
+                       std::make_shared<const TIndexFile>(
+                           std::make_shared<const std::string>(in), idx));
+        const TCachedDirectory directory{{0, 0}, files, [] { return true; }};
+        held.Open(TIndexFileRef(std::make_shared<TIndexSnapshot>(dir.Path().string(), directory),
+                                kKeywordListFileName),
+                  width);
+        held.LoadLetterTable(std::make_shared<const TLetterTable>(TLetterTable::Parse(table)));
+    }
+    const TReaders readers{reader, cached ? &held : nullptr};
     const std::vector<std::string_view> words = {word, "cat", "ab", "C"};
     for (const std::string_view w : words) {
         for (const bool caseSensitive : {true, false}) {
             for (const bool prefix : {false, true}) {
                 try {
-                    lookups(reader, w, caseSensitive, prefix);
+                    lookups(readers, w, caseSensitive, prefix);
                 } catch (const std::exception&) {
                 }
             }
@@ -117,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string_view w : {word, std::string_view("ab")}) {
         for (const bool caseSensitive : {true, false}) {
             try {
-                containing(reader, w, caseSensitive);
+                containing(readers, w, caseSensitive);
             } catch (const std::exception&) {
             }
         }

@@ -136,6 +136,7 @@ std::string field(const TGatewaySettings& s, std::string_view key) {
     if (key == "REQUEST_TIMEOUT") return std::to_string(s.REQUEST_TIMEOUT);
     if (key == "MAX_CONNECTIONS_PER_ADDRESS") return std::to_string(s.MAX_CONNECTIONS_PER_ADDRESS);
     if (key == "NAME_LOOKUPS") return b(s.NAME_LOOKUPS);
+    if (key == "INDEX_CACHE_MB") return std::to_string(s.INDEX_CACHE_MB);
     ADD_FAILURE() << "no field " << key;
     return {};
 }
@@ -183,6 +184,7 @@ TEST_F(SettingsLoaderTest, MissingFileGivesEveryDefault) {
         {"REQUEST_TIMEOUT", "30"},
         {"MAX_CONNECTIONS_PER_ADDRESS", "32"},
         {"NAME_LOOKUPS", "on"},
+        {"INDEX_CACHE_MB", "64"},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(field(settings_, key), value) << key;
 }
@@ -221,6 +223,7 @@ TEST_F(SettingsLoaderTest, KeyKinds) {
         {"REQUEST_TIMEOUT=0x3c", "REQUEST_TIMEOUT", "60"},
         {"MAX_CONNECTIONS_PER_ADDRESS=4", "MAX_CONNECTIONS_PER_ADDRESS", "4"},
         {"NAME_LOOKUPS=0", "NAME_LOOKUPS", "off"},
+        {"INDEX_CACHE_MB=0", "INDEX_CACHE_MB", "0"},
         {"HTML_DIR=", "HTML_DIR", ""},
         {"HTML_DIR=./web", "HTML_DIR", p + "/web"},
         {"HTML_DIR=.\\web", "HTML_DIR", p + "/web"},
