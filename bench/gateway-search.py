@@ -2,7 +2,8 @@
 """Search requests to the gateway, one connection at a time: with the index cache
 (INDEX_CACHE_MB=64) and without (INDEX_CACHE_MB=0), two gateways side by side,
 requests interleaved. Each request is timed from connect to the server's close
-(the whole answer read); medians of the runs after a warm-up request.
+(the whole answer read); medians of the runs after a warm-up request, and the
+gateway's CPU time (user + system, all threads) per request over all runs.
 
 Usage: bench/gateway-search.py BUILD_DIR INDEX_ROOT [RUNS]
 Queries: a rare word, an absent word, a level 3 fragment and a common word, chosen
@@ -21,6 +22,12 @@ import time
 import urllib.parse
 from collections import Counter
 from pathlib import Path
+
+
+def cpu_seconds(pid):
+    """User plus system time of the process and its threads so far."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def free_port():
@@ -91,7 +98,8 @@ def main():
     queries = [("rare word", rare, 2), ("absent word", absent, 2),
                ("level 3 rare fragment", fragment, 3), ("common word", common, 2)]
     with tempfile.TemporaryDirectory() as work:
-        print(f"{'query':34} {'cached ms':>10} {'direct ms':>10} {'ratio':>6}")
+        print(f"{'query':34} {'cached ms':>10} {'direct ms':>10} {'ratio':>6} "
+              f"{'cached CPU':>11} {'direct CPU':>11}")
         for level in sorted({level for _, _, level in queries}):
             gates = {mb: start_gateway(build, root / "html", index_root, mb, level, work)
                      for mb in (64, 0)}
@@ -103,15 +111,20 @@ def main():
                         {"querytext": word, "searchfilename": "checked",
                          "searchfilecontent": "checked", "searchdir": "checked"}))
                     times = {mb: [] for mb in gates}
+                    cpu = {mb: 0.0 for mb in gates}
                     for mb, (_, port) in gates.items():
                         request(port, target)  # warm-up: fills the cache
                     for _ in range(runs):
-                        for mb, (_, port) in gates.items():
+                        for mb, (process, port) in gates.items():
+                            before = cpu_seconds(process.pid)
                             elapsed, _ = request(port, target)
+                            cpu[mb] += cpu_seconds(process.pid) - before
                             times[mb].append(elapsed * 1000)
                     cached, direct = (statistics.median(times[mb]) for mb in (64, 0))
+                    cached_cpu, direct_cpu = (cpu[mb] * 1000 / runs for mb in (64, 0))
                     print(f"{name + ' (' + word + ')':34} {cached:10.2f} {direct:10.2f} "
-                          f"{cached / direct:6.2f}", flush=True)
+                          f"{cached / direct:6.2f} {cached_cpu:11.2f} {direct_cpu:11.2f}",
+                          flush=True)
             finally:
                 for process, _ in gates.values():
                     process.terminate()

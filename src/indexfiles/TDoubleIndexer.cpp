@@ -18,7 +18,6 @@ void TDoubleIndexer::Open(const std::string& fileName, int numberWidth) {
 void TDoubleIndexer::Open(TIndexFileRef file, int numberWidth) {
     data_.clear();
     currentBlock_ = -1;
-    fileName_ = file.ShownName();
     file_ = std::move(file);
     open_ = {};
     opened_ = false;
@@ -36,7 +35,7 @@ const TIndexFile& TDoubleIndexer::dataFile() {
         open_ = file_.Open();
         opened_ = true;
     }
-    if (!open_.file) throw EInOutError(open_.error, fileName_);
+    if (!open_.file) throw EInOutError(open_.error, FileName());
     return *open_.file;
 }
 

@@ -34,7 +34,7 @@ class TDoubleIndexer {
     // claims more than a list can hold.
     std::string GetOccurrences(std::int32_t keywordNumber);
 
-    const std::string& FileName() const { return fileName_; }
+    std::string FileName() const { return file_.ShownName(); }
     int NumberWidth() const { return numberWidth_; }
     const std::vector<TBlockTableEntry>& BlockTable() const { return blockTable_.Entries(); }
     int CurrentBlock() const { return currentBlock_; }
@@ -48,7 +48,6 @@ class TDoubleIndexer {
     TIndexFileRef file_;
     TIndexFileOpen open_;  // resolved at the first block read
     bool opened_ = false;
-    std::string fileName_;
     int numberWidth_ = kFanNumberWidth;
     TBlockTable blockTable_;  // scanned from entry n / 100 - 1 for n
     std::string data_;

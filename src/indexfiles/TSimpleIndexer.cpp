@@ -15,7 +15,6 @@ void TSimpleIndexer::Open(const std::string& fileName, int numberWidth) {
 void TSimpleIndexer::Open(TIndexFileRef file, int numberWidth) {
     data_.clear();
     currentBlock_ = -1;
-    fileName_ = file.ShownName();
     file_ = std::move(file);
     open_ = {};
     opened_ = false;
@@ -33,7 +32,7 @@ const TIndexFile& TSimpleIndexer::dataFile() {
         open_ = file_.Open();
         opened_ = true;
     }
-    if (!open_.file) throw EInOutError(open_.error, fileName_);
+    if (!open_.file) throw EInOutError(open_.error, FileName());
     return *open_.file;
 }
 

@@ -30,7 +30,7 @@ class TSimpleIndexer {
     // A number that no block holds searches the block loaded before, if any.
     std::string GetDocument(std::int32_t documentNumber);
 
-    const std::string& FileName() const { return fileName_; }
+    std::string FileName() const { return file_.ShownName(); }
     int NumberWidth() const { return numberWidth_; }
     const std::vector<TBlockTableEntry>& BlockTable() const { return blockTable_.Entries(); }
     int CurrentBlock() const { return currentBlock_; }
@@ -44,7 +44,6 @@ class TSimpleIndexer {
     TIndexFileRef file_;
     TIndexFileOpen open_;  // resolved at the first block read
     bool opened_ = false;
-    std::string fileName_;
     int numberWidth_ = 3;
     TBlockTable blockTable_;  // scanned from entry 0
     std::string data_;

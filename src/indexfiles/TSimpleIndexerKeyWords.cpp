@@ -54,8 +54,6 @@ void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
     lastWord_.clear();
     lastCaseSensitive_ = true;
     lastLetter_ = 0;
-    fileName_ = file_.ShownName();
-    tableFileName_ = file_.BlockTable().ShownName();
     numberWidth_ = std::clamp(numberWidth, kMinKeywordNumberWidth, kMaxKeywordNumberWidth);
 }
 
@@ -68,7 +66,7 @@ void TSimpleIndexerKeyWords::LoadLetterTable() {
         // Unlike a block table, a letter table that cannot be read abandons the
         // index rather than searching it with no table.
         const TIndexFileOpen table = file_.BlockTable().Open();
-        if (!table.file) throw EInOutError(table.error, tableFileName_);
+        if (!table.file) throw EInOutError(table.error, TableFileName());
         table_ = std::make_shared<const TLetterTable>(
             TLetterTable::Parse(table.file->ReadAll(kMaxLetterTableBytes)));
     }
@@ -88,7 +86,7 @@ std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
         std::string_view(text).substr(std::min(kLetterTableOffsetColumn, text.size()));
     const auto value = ParseLegacyInteger<std::int32_t>(number, LegacySyntax::kSignedDecimal);
     if (!value) {
-        throw ELetterTableNumberError(tableFileName_ + " line " + std::to_string(line + 1) +
+        throw ELetterTableNumberError(TableFileName() + " line " + std::to_string(line + 1) +
                                       ": \"" + shownText(number) + "\" is not a decimal number");
     }
     return *value;
@@ -105,14 +103,14 @@ void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive)
     const std::int64_t start = blockOffset(static_cast<std::size_t>(line));
     const std::size_t endLine = static_cast<std::size_t>(line) + (caseSensitive ? 1 : 2);
     if (endLine >= table_->lines.size()) {
-        throw ELetterTableRangeError(tableFileName_ + ": no line " + std::to_string(endLine + 1) +
+        throw ELetterTableRangeError(TableFileName() + ": no line " + std::to_string(endLine + 1) +
                                      " to end the block of line " + std::to_string(line + 1));
     }
     const std::int64_t end = std::int64_t{blockOffset(endLine)} + kKeywordBlockReadExtra;
     // The slice reader cuts at the end of the file, so a count clamped to 32 bits
     // loses nothing a file can hold.
     const std::int64_t count = std::clamp<std::int64_t>(end - start, 0, INT32_MAX);
-    if (!open_.file) throw EInOutError(open_.error, fileName_);
+    if (!open_.file) throw EInOutError(open_.error, FileName());
     data_ = open_.file->Slice(static_cast<std::int32_t>(start), static_cast<std::int32_t>(count),
                               buffer_);
 }

@@ -80,8 +80,9 @@ class TSimpleIndexerKeyWords {
     // The loaded block.
     std::string_view Data() const { return data_; }
     const std::vector<std::string>& LetterTable() const { return table_->lines; }
-    const std::string& FileName() const { return fileName_; }
-    const std::string& TableFileName() const { return tableFileName_; }
+    // The files' names for messages.
+    std::string FileName() const { return file_.ShownName(); }
+    std::string TableFileName() const { return file_.BlockTable().ShownName(); }
     int NumberWidth() const { return numberWidth_; }
     const std::string& LastWord() const { return lastWord_; }
     bool LastCaseSensitive() const { return lastCaseSensitive_; }
@@ -101,8 +102,6 @@ class TSimpleIndexerKeyWords {
     std::string_view data_;  // into buffer_, the file's held bytes or static text
     std::string buffer_;
     std::shared_ptr<const TLetterTable> table_;
-    std::string fileName_;
-    std::string tableFileName_;
     int numberWidth_ = 3;
     std::string lastWord_;
     bool lastCaseSensitive_ = true;

@@ -10,6 +10,7 @@
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
+#include "query/IndexDirectories.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     std::unordered_map<int, std::vector<std::string>> watched;
     // Directories being read, and whether a change was seen meanwhile.
     std::unordered_map<std::string, bool> reading;
+    // The root's index directories, and changes to its entries so far.
+    std::shared_ptr<const std::vector<std::string>> listing;
+    std::uint64_t rootChanges = 0;
     TCounts counts;
 
     void lookLocked();
@@ -173,6 +177,8 @@ void TIndexCache::TState::forgetAllLocked() {
         rootWatch = -1;
     }
     rootIdentity.reset();
+    listing.reset();
+    ++rootChanges;
 }
 
 void TIndexCache::TState::lookLocked() {
@@ -186,6 +192,8 @@ void TIndexCache::TState::lookLocked() {
         }
         if (change.watch == rootWatch) {
             names.emplace_back(change.name);
+            listing.reset();
+            ++rootChanges;
             return;
         }
         const auto it = watched.find(change.watch);
@@ -260,25 +268,34 @@ void TIndexCache::BeginSearch(const std::string& root) {
 
 std::optional<TIndexCache::TOpened> TIndexCache::Open(const std::string& root,
                                                       const std::string& name) {
+    const std::shared_ptr<TCachedIndex> index = find(root, name);
+    if (!index) return std::nullopt;
+    return TOpened{std::make_shared<TIndexSnapshot>(root + name + "/", state_->directoryOf(index)),
+                   index};
+}
+
+std::shared_ptr<const TCachedIndex> TIndexCache::Find(const std::string& root,
+                                                      const std::string& name) {
+    return find(root, name);
+}
+
+std::shared_ptr<TCachedIndex> TIndexCache::find(const std::string& root, const std::string& name) {
     TState& state = *state_;
-    const std::string path = root + name + "/";
-    const auto opened = [&](const std::shared_ptr<TCachedIndex>& index) {
-        return TOpened{std::make_shared<TIndexSnapshot>(path, state.directoryOf(index)), index};
-    };
     {
         const std::lock_guard lock(state.mutex);
-        if (!state.rootIdentity || root != state.root) return std::nullopt;
+        if (!state.rootIdentity || root != state.root) return nullptr;
         if (const auto slot = state.slots.find(name); slot != state.slots.end()) {
-            if (!slot->second.index) return std::nullopt;
+            if (!slot->second.index) return nullptr;
             state.uses.splice(state.uses.begin(), state.uses, slot->second.use);
             ++state.counts.found;
-            return opened(slot->second.index);
+            return slot->second.index;
         }
-        if (!state.reading.emplace(name, false).second) return std::nullopt;
+        if (!state.reading.emplace(name, false).second) return nullptr;
     }
 
     // Read without the lock; the watch is in place before the first byte is
     // read, and any change seen meanwhile discards what was read.
+    const std::string path = root + name + "/";
     const int fd = openDirectory(path);
     int watchNumber = -1;
     const bool local = fd >= 0 && IsLocalFileSystem(fd);
@@ -299,7 +316,7 @@ std::optional<TIndexCache::TOpened> TIndexCache::Open(const std::string& root,
     // tells what became of it.
     if (changed || fd < 0 || root != state.root || !state.rootIdentity) {
         state.releaseLocked(watchNumber, name);
-        return std::nullopt;
+        return nullptr;
     }
     state.uses.push_front(name);
     TState::TSlot& slot = state.slots[name];
@@ -307,11 +324,31 @@ std::optional<TIndexCache::TOpened> TIndexCache::Open(const std::string& root,
     slot.watch = watchNumber;
     slot.use = state.uses.begin();
     ++state.counts.read;
-    if (!index) return std::nullopt;
+    if (!index) return nullptr;
     state.counts.bytes += index->bytes;
     ++state.counts.directories;
     state.makeRoomLocked(name);
-    return opened(index);
+    return index;
+}
+
+std::shared_ptr<const std::vector<std::string>> TIndexCache::IndexDirectories(
+    const std::string& root) {
+    TState& state = *state_;
+    std::uint64_t changes = 0;
+    {
+        const std::lock_guard lock(state.mutex);
+        if (state.listing && root == state.root) return state.listing;
+        changes = state.rootChanges;
+    }
+    bool looked = false;
+    auto listing =
+        std::make_shared<const std::vector<std::string>>(ListIndexDirectories(root, &looked));
+    const std::lock_guard lock(state.mutex);
+    state.lookLocked();
+    // Kept only when the root was watched throughout and nothing in it changed.
+    if (!looked && root == state.root && state.rootIdentity && changes == state.rootChanges)
+        state.listing = listing;
+    return listing;
 }
 
 TIndexCache::TCounts TIndexCache::Counts() const {

@@ -76,10 +76,20 @@ class TIndexCache {
     // The directory `name` of the root given to BeginSearch, from the cache or
     // read into it now; nothing when it cannot be cached (search it directly).
     std::optional<TOpened> Open(const std::string& root, const std::string& name);
+    // What the cache holds of that directory, read now when needed; null when it
+    // cannot be cached (read it directly).
+    std::shared_ptr<const TCachedIndex> Find(const std::string& root, const std::string& name);
+
+    // ListIndexDirectories (IndexDirectories.h) of the root given to BeginSearch,
+    // kept until an entry of the root changes; listed afresh each time when an
+    // entry's kind has to be looked up by its path (symbolic links).
+    std::shared_ptr<const std::vector<std::string>> IndexDirectories(const std::string& root);
 
     TCounts Counts() const;
 
   private:
     struct TState;
+    std::shared_ptr<TCachedIndex> find(const std::string& root, const std::string& name);
+
     std::shared_ptr<TState> state_;
 };

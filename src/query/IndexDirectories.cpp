@@ -6,6 +6,12 @@
 #include <algorithm>
 
 std::vector<std::string> ListIndexDirectories(const std::string& root) {
+    bool looked = false;
+    return ListIndexDirectories(root, &looked);
+}
+
+std::vector<std::string> ListIndexDirectories(const std::string& root, bool* looked) {
+    *looked = false;
     std::vector<std::string> names;
     DIR* dir = opendir(root.empty() ? "." : root.c_str());
     if (dir == nullptr) return names;
@@ -13,6 +19,7 @@ std::vector<std::string> ListIndexDirectories(const std::string& root) {
         if (entry->d_name[0] == '.') continue;  // hidden, "." and ".."
         bool isDirectory = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            *looked = true;
             struct stat st {};
             isDirectory = stat((root + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }

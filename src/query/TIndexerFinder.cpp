@@ -201,10 +201,15 @@ TSearchResult TIndexerFinder::Search(std::string_view query) {
     const std::vector<std::string>& only = options_.onlyIndexes;
     std::vector<TListedIndex> listed;
     std::size_t searched = 0;
-    for (std::string& name : ListIndexDirectories(options_.indexRoot)) {
+    const std::shared_ptr<const std::vector<std::string>> names =
+        options_.indexCache ? options_.indexCache->IndexDirectories(options_.indexRoot)
+                            : std::make_shared<const std::vector<std::string>>(
+                                  ListIndexDirectories(options_.indexRoot));
+    listed.reserve(names->size());
+    for (const std::string& name : *names) {
         const bool chosen = only.empty() || std::find(only.begin(), only.end(), name) != only.end();
         searched += chosen ? 1 : 0;
-        listed.push_back({std::move(name), chosen});
+        listed.push_back({name, chosen});
     }
 
     TOutcomeMerger merger(options_.hitLimit, options_.control);

@@ -5,6 +5,7 @@
 
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/IndexInfo.h"
+#include "query/IndexCache.h"
 #include "query/IndexDirectories.h"
 #include "search/PageText.h"
 
@@ -15,7 +16,11 @@ bool holds(const std::vector<std::string>& names, const std::string& name) {
 }
 
 // The IndexName of a catalogue; empty when its INDEX.IDX cannot be read.
-std::string indexNameOf(const std::string& indexRoot, const std::string& directory) {
+std::string indexNameOf(const std::string& indexRoot, const std::string& directory,
+                        TIndexCache* cache) {
+    if (cache != nullptr) {
+        if (const auto cached = cache->Find(indexRoot, directory)) return cached->info.IndexName;
+    }
     try {
         TIndexInfo info;
         ReadIndexInfo(indexRoot + directory + "/" + kIndexInfoFileName, info);
@@ -52,12 +57,18 @@ std::string UnknownCataloguesNotice(const std::vector<std::string>& unknown) {
 }
 
 std::string CatalogueChoiceFields(const std::string& indexRoot,
-                                  const std::vector<std::string>& chosen) {
-    const std::vector<std::string> present = ListIndexDirectories(indexRoot);
+                                  const std::vector<std::string>& chosen, TIndexCache* cache) {
+    // Changes since the search are seen here too.
+    if (cache != nullptr) cache->BeginSearch(indexRoot);
+    const std::shared_ptr<const std::vector<std::string>> listing =
+        cache != nullptr
+            ? cache->IndexDirectories(indexRoot)
+            : std::make_shared<const std::vector<std::string>>(ListIndexDirectories(indexRoot));
+    const std::vector<std::string>& present = *listing;
     if (present.size() < 2) return {};
     std::string fields;
     for (const std::string& directory : present) {
-        const std::string indexName = indexNameOf(indexRoot, directory);
+        const std::string indexName = indexNameOf(indexRoot, directory, cache);
         std::string label = indexName.empty() ? directory : indexName;
         if (!indexName.empty() && indexName != directory) label += " (" + directory + ")";
         fields += "<label><input type=\"checkbox\" name=\"catalogue\" value=\"" +

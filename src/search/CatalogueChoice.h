@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TIndexCache;
+
 struct TCatalogueChoice {
     std::vector<std::string> known;    // in the order given; empty: every catalogue
     std::vector<std::string> unknown;  // in the order given
@@ -24,6 +26,8 @@ std::string UnknownCataloguesNotice(const std::vector<std::string>& unknown);
 // The choice as form fields for the result template's CATALOGUE_CHOICE: a
 // checkbox named "catalogue" for every index directory, labelled with its
 // IndexName (and the directory name when they differ), checked when chosen;
-// empty when there is at most one catalogue to choose from. HTML-escaped.
+// empty when there is at most one catalogue to choose from. HTML-escaped. The
+// names come from `cache` where it holds the catalogue (null: none).
 std::string CatalogueChoiceFields(const std::string& indexRoot,
-                                  const std::vector<std::string>& chosen);
+                                  const std::vector<std::string>& chosen,
+                                  TIndexCache* cache = nullptr);

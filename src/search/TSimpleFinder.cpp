@@ -178,8 +178,9 @@ TFillText TSimpleFinder::fillPage(TSearchRun& run) {
     TResultPage filled = FillResultPage(std::move(page), hits, input);
     StartItem = filled.startItem;
     if (filled.text.Contains(kCatalogueChoice)) {
-        filled.text.ReplaceEvery(kCatalogueChoice,
-                                 CatalogueChoiceFields(indexRoot(), run.catalogues));
+        filled.text.ReplaceEvery(
+            kCatalogueChoice,
+            CatalogueChoiceFields(indexRoot(), run.catalogues, settings_.IndexCache.lock().get()));
     }
     return std::move(filled.text);
 }

@@ -148,6 +148,10 @@ TEST_F(IndexCacheSearch, EveryChangeBetweenSearchesIsSeenByTheNextSearch) {
          }},
         {"an index removed", [&] { fs::remove_all(Index(7)); }},
         {"an index added", [&] { fs::rename(Other(9), Index(9)); }},
+        {"a link to an index added",
+         [&] { fs::create_directory_symlink(Other(8), root_ / "synth-0008b"); }},
+        {"the link's index moved away", [&] { fs::rename(Other(8), tmp_.Path() / "moved"); }},
+        {"the link's index back", [&] { fs::rename(tmp_.Path() / "moved", Other(8)); }},
         {"the root replaced",
          [&] {
              fs::rename(root_, tmp_.Path() / "old-root");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "query/IndexCache.h"
 #include "search/CatalogueChoice.h"
 #include "search/SearchJson.h"
 #include "search/TSimpleFinder.h"
@@ -100,9 +101,23 @@ TEST_F(SearchChoice, CataloguesLimitTheSearchAndUnknownNamesAreSaid) {
          "Unknown catalogues ignored: ../index/cd1, cd1/, ., .., cd1" + std::string(1, '\0') +
              ", &lt;b&gt;|" + next + "&startitem=1|[/two/main.c]|" + kChoiceBoth},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Page(c.catalogues), c.page) << testing::PrintToString(c.catalogues);
+    // The same pages with an index cache, whose names follow a catalogue rewritten in place.
+    const auto cache = std::make_shared<TIndexCache>(1 << 20);
+    for (const bool cached : {false, true}) {
+        if (cached) settings.IndexCache = cache;
+        for (const auto& c : cases) {
+            EXPECT_EQ(Page(c.catalogues), c.page)
+                << testing::PrintToString(c.catalogues) << (cached ? " cached" : "");
+        }
     }
+    EXPECT_GT(cache->Counts().found, 0);
+    WriteTestIndex(root.Path() / "index" / "cd2",
+                   {{"/two/main.c", {{"stdio", 1}}, "", 20, PackDosDateTime(2010, 1, 1, 0, 0, 0)}},
+                   "Renamed");
+    EXPECT_EQ(Page({}),
+              "|" + next + "&startitem=1|[/two/main.c]|" +
+                  std::string(kChoiceBoth)
+                      .replace(std::string(kChoiceBoth).find("> cd2"), 5, "> Renamed (cd2)"));
 }
 
 TEST_F(SearchChoice, SortedRowsAndPageLinksThatKeepTheSort) {
