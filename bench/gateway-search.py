@@ -5,7 +5,9 @@ requests interleaved. Each request is timed from connect to the server's close
 (the whole answer read); medians of the runs after a warm-up request, and the
 gateway's CPU time (user + system, all threads) per request over all runs.
 
-Usage: bench/gateway-search.py BUILD_DIR INDEX_ROOT [RUNS]
+Usage: bench/gateway-search.py BUILD_DIR [INDEX_ROOT [RUNS]]
+Without INDEX_ROOT, `catalogue synth` writes one of INDEXES (1000) catalogues of
+DOCUMENTS (300) documents each into a temporary directory.
 Queries: a rare word, an absent word, a level 3 fragment and a common word, chosen
 from the catalogue's own words when INDEX_ROOT has a paths.txt beside it (as
 bench/search-bench.py makes), fixed words otherwise.
@@ -89,10 +91,24 @@ def words(index_root):
 
 
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
-    build, index_root = sys.argv[1], os.path.abspath(sys.argv[2])
+    build = sys.argv[1]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 21
+    with tempfile.TemporaryDirectory() as synth:
+        if len(sys.argv) > 2:
+            index_root = os.path.abspath(sys.argv[2])
+        else:
+            index_root = os.path.join(synth, "root")
+            indexes, documents = os.environ.get("INDEXES", "1000"), os.environ.get("DOCUMENTS", "300")
+            print(f"catalogue: {indexes} indexes of {documents} documents ...", file=sys.stderr)
+            subprocess.run([os.path.join(build, "catalogue"), "synth", "--indexes", indexes,
+                            "--documents", documents, "--paths", os.path.join(synth, "paths.txt"),
+                            index_root], check=True, stdout=subprocess.DEVNULL)
+        measure(build, index_root, runs)
+
+
+def measure(build, index_root, runs):
     root = Path(__file__).resolve().parent.parent
     rare, absent, fragment, common = words(index_root)
     queries = [("rare word", rare, 2), ("absent word", absent, 2),

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "indexfiles/KeywordListFile.h"
 #include "text/AsciiCase.h"
 #include "text/SearchStart.h"
 #endif
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr std::size_t kLanes = 16;
+// 01 04 and the letter.
+constexpr std::size_t kKeyLeadBytes = 3;
 
 // One byte a window must hold at a fixed offset. Folding compares a letter with
 // bit 5 set on both sides, which joins exactly its two cases; any other byte,
@@ -47,10 +50,18 @@ struct TAnchor {
 template <bool Fold>
 int scanWindows(std::string_view text, std::string_view pattern, std::size_t first,
                 std::size_t last) {
-    const std::size_t head = pattern.find_first_not_of(kPatternWildcard);
+    std::size_t head = pattern.find_first_not_of(kPatternWildcard);
     if (head == std::string_view::npos) return static_cast<int>(first + 1);
+    const std::size_t tail = pattern.find_last_not_of(kPatternWildcard);
+    // Every record of a letter block begins with the record marks and the
+    // block's letter: a key's first anchor is taken after them when one is left
+    // before the last, which keeps far fewer windows to compare.
+    if (head == 0 && pattern[0] == kKeywordRecordStart) {
+        const std::size_t after = pattern.find_first_not_of(kPatternWildcard, kKeyLeadBytes);
+        if (after < tail) head = after;
+    }
     const TAnchor a(pattern, head, Fold);
-    const TAnchor b(pattern, pattern.find_last_not_of(kPatternWildcard), Fold);
+    const TAnchor b(pattern, tail, Fold);
     const char* const data = text.data();
     std::size_t s = first;
     // Sixteen windows starting at s read up to byte s + 15 + pattern.size() - 1.

@@ -231,8 +231,7 @@ TSearchResult TIndexerFinder::Search(std::string_view query) {
         const std::size_t wanted = std::min(threads, worthwhile / kIndexesPerThread);
         if (!merger.Done() && wanted > 1) {
             TSearchHelpers helpers(wanted - 1);
-            if (helpers.Count() > 0)
-                searchInParallel(listed, next, prepared, merger, helpers.Count());
+            if (helpers.Count() > 0) searchInParallel(listed, next, prepared, merger, helpers);
         }
     }
     searchAlone(listed, prepared, merger, next, listed.size());
@@ -253,12 +252,12 @@ void TIndexerFinder::searchAlone(const std::vector<TListedIndex>& listed,
 
 void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, std::size_t& next,
                                       const TPreparedQuery& prepared, TOutcomeMerger& merger,
-                                      std::size_t helpers) {
+                                      TSearchHelpers& helpers) {
     // Each thread takes the next index in the listing and hands its outcome to
     // the merger, which joins outcomes in listing order; no thread runs further
     // ahead of the merger than `window` indexes, so an ending search wastes little.
     const std::size_t count = listed.size();
-    const std::size_t window = (helpers + 1) * kWaitingPerThread;
+    const std::size_t window = (helpers.Count() + 1) * kWaitingPerThread;
     std::mutex mutex;
     std::condition_variable progress;
     std::size_t merged = next;
@@ -310,20 +309,25 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
         }
     };
 
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < helpers; ++i) {
+    for (std::size_t i = 0; i < helpers.Count(); ++i) {
+        const bool started = helpers.Start([&] {
             try {
-                threads.emplace_back([&] {
-                    TIndexerFinder finder(options_);
-                    work(finder);
-                });
-            } catch (const std::system_error&) {
-                break;  // no thread now: fewer search
+                TIndexerFinder finder(options_);
+                work(finder);
+            } catch (...) {
+                // work() keeps what it throws; only making the finder may fail here.
+                {
+                    const std::lock_guard lock(mutex);
+                    if (!failure) failure = std::current_exception();
+                    done = true;
+                }
+                progress.notify_all();
             }
-        }
-        work(*this);
+        });
+        if (!started) break;  // no thread now: fewer search
     }
+    work(*this);
+    helpers.Wait();
     if (failure) std::rethrow_exception(failure);
 }
 

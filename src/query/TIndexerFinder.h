@@ -21,6 +21,7 @@
 #include "query/SearchOptions.h"
 
 class TOutcomeMerger;
+class TSearchHelpers;
 
 class TIndexerFinder {
   public:
@@ -60,7 +61,8 @@ class TIndexerFinder {
                      TOutcomeMerger& merger, std::size_t& next, std::size_t until);
     // The same for all the rest, searched by this thread and `helpers` more.
     void searchInParallel(const std::vector<TListedIndex>& listed, std::size_t& next,
-                          const TPreparedQuery& query, TOutcomeMerger& merger, std::size_t helpers);
+                          const TPreparedQuery& query, TOutcomeMerger& merger,
+                          TSearchHelpers& helpers);
     // Opens and searches the listed index directory `name`, with room for
     // `room` + 1 hits (none when negative).
     TIndexOutcome searchListed(const std::string& name, const TPreparedQuery& query,
