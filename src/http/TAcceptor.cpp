@@ -88,6 +88,7 @@ TAcceptor::TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
       connections_(shared.connections ? std::move(shared.connections)
                                       : std::make_shared<TConnectionCount>()),
       names_(shared.names ? std::move(shared.names) : std::make_shared<TPeerNames>()),
+      pages_(shared.pages ? std::move(shared.pages) : std::make_shared<THtmlFileCache>()),
       searchPool_(MaxSearchThreads()),
       otherPool_(MaxOtherRequestThreads()) {}
 
@@ -501,10 +502,12 @@ void TAcceptor::handOver(TParked& parked, TReadStatus status, int error, bool cl
     read.error = error;
     read.clientEnded = clientEnded;
     if (status == TReadStatus::Complete) read.request = parked.collector.TakeRequest();
+    const TRouteKind kind = status == TReadStatus::Complete
+                                ? RouteRequest(read.request, snapshot_->ROOT_URL).kind
+                                : TRouteKind::Unrecognised;
     // Searches have threads of their own, so that however many wait for a turn,
     // other requests find a thread free.
-    const bool search = status == TReadStatus::Complete &&
-                        RouteRequest(read.request, snapshot_->ROOT_URL).kind == TRouteKind::Search;
+    const bool search = status == TReadStatus::Complete && kind == TRouteKind::Search;
     std::string client = parked.address;
     if (parked.viaProxy && status == TReadStatus::Complete) {
         if (std::optional<std::string> forwarded = ForwardedClient(read.request)) {
@@ -518,6 +521,7 @@ void TAcceptor::handOver(TParked& parked, TReadStatus status, int error, bool cl
             });
             return;
         }
+        if (!search && serveAtOnce(parked.handle, parked.address, client, read, kind)) return;
         (search ? searchPool_ : otherPool_)
             .Post([this, handle = parked.handle, address = parked.address,
                    client = std::move(client), read = std::move(read)]() mutable {
@@ -534,11 +538,41 @@ void TAcceptor::serve(int handle, std::string address, std::string client, TRead
     answer(handle, address, client, [&read](THTTPRequest& request) { request.Run(read); });
 }
 
+bool TAcceptor::serveAtOnce(int handle, const std::string& address, const std::string& client,
+                            const TReadResult& read, TRouteKind kind) {
+    bool named = true;
+    switch (read.status) {
+        case TReadStatus::Failed:
+        case TReadStatus::TimedOut:
+            named = false;  // a line without the client's name
+            break;
+        case TReadStatus::TooLarge:
+            break;
+        case TReadStatus::Complete:
+            if (kind != TRouteKind::StartPage && kind != TRouteKind::Redirect &&
+                kind != TRouteKind::Unrecognised && kind != TRouteKind::Wait &&
+                kind != TRouteKind::NotFound) {
+                return false;
+            }
+            break;
+    }
+    std::optional<std::string> name;
+    if (named && snapshot_->NAME_LOOKUPS) {
+        name = names_->Cached(client);
+        if (!name) return false;  // a lookup may take a while: a request thread waits for it
+    }
+    answer(handle, address, client, [&read, &name](THTTPRequest& request) {
+        if (name) request.SetPeerName(std::move(*name));
+        request.Run(read);
+    });
+    return true;
+}
+
 void TAcceptor::answer(int handle, const std::string& address, const std::string& client,
                        const std::function<void(THTTPRequest&)>& act) {
     try {
         THTTPRequest request(handle, client, snapshot_, host_, buildPage_, requestOptions_,
-                             snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
+                             snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this, pages_.get());
         request.LeaveSlowClientsToCaller();
         act(request);
         THTTPRequest::TLeftover leftover = request.TakeLeftover();

@@ -7,7 +7,8 @@
 // IP allow list when it accepts, and ends requests that do not arrive within
 // REQUEST_TIMEOUT of the accept. While a search runs, it watches the connection
 // so a search whose client has gone is cancelled. Searches run a few at a time;
-// further ones wait for a free turn.
+// further ones wait for a free turn. Answers that wait for nothing (the start
+// page, fixed answers) are sent by the listening thread itself.
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "http/ConnectionCount.h"
 #include "http/ConnectionWatch.h"
 #include "http/GatewayHost.h"
+#include "http/HtmlFileCache.h"
 #include "http/PeerNames.h"
 #include "http/RequestPool.h"
 #include "http/RequestReader.h"
@@ -33,11 +35,13 @@
 #include "http/THTTPRequest.h"
 #include "search/GatewaySettings.h"
 
-// What every acceptor of a process shares: the count the cap applies to, and the
-// cache of peer names. Null members: the acceptor makes its own.
+// What every acceptor of a process shares: the count the cap applies to, the
+// cache of peer names and the start page in memory. Null members: the acceptor
+// makes its own.
 struct TAcceptorShared {
     std::shared_ptr<TConnectionCount> connections;
     std::shared_ptr<TPeerNames> names;
+    std::shared_ptr<THtmlFileCache> pages;
 };
 
 class TAcceptor : private TConnectionWatch {
@@ -117,6 +121,11 @@ class TAcceptor : private TConnectionWatch {
     // `address` is the peer the connection counts against; `client` the address
     // the request is logged and judged by (the proxy's client, or the peer).
     void serve(int handle, std::string address, std::string client, TReadResult read);
+    // Serves `read` on this thread when its answer waits for nothing: no search,
+    // no file but the start page, no reverse lookup (the name is in the cache or
+    // not wanted). False: nothing done.
+    bool serveAtOnce(int handle, const std::string& address, const std::string& client,
+                     const TReadResult& read, TRouteKind kind);
     // The rest of an answer a client does not take at once, and then what it
     // still sends (read and dropped until it closes, drainBytes arrived or
     // drainTimeout passed), on the poller; then the close. A file tail follows
@@ -147,6 +156,7 @@ class TAcceptor : private TConnectionWatch {
     TRequestOptions requestOptions_;
     const std::shared_ptr<TConnectionCount> connections_;
     const std::shared_ptr<TPeerNames> names_;
+    const std::shared_ptr<THtmlFileCache> pages_;
 
     // Taken from the settings by Start.
     std::shared_ptr<const TGatewaySettings> snapshot_;

@@ -38,8 +38,10 @@ class TConsoleLoop {
     static constexpr std::chrono::milliseconds kRedrawInterval{40};
     // How often the status line (uptime, counts) is brought up to date.
     static constexpr std::chrono::milliseconds kStatusInterval{1000};
-    // Most batches of queued calls run between two looks at signals and input.
-    static constexpr int kDrainRounds = 16;
+    // Least time between two batches of queued calls while calls keep coming: a
+    // busy server's log lines are taken a batch at a time rather than one wake of
+    // this thread (and of the stdout writer) per line.
+    static constexpr std::chrono::milliseconds kBatchInterval{5};
     static constexpr int kStartFailedStatus = 1;
     // Longest wait at the end for stdout to take the last lines.
     static constexpr std::chrono::milliseconds kOutputFinishTime{2000};
@@ -61,5 +63,6 @@ class TConsoleLoop {
     std::unique_ptr<TOutputWriter> output_;
     std::unique_ptr<TConsoleScreen> screen_;
     Clock::time_point lastDraw_{};
+    Clock::time_point nextBatch_{};
     bool terminalGone_ = false;
 };
