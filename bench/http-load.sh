@@ -68,20 +68,36 @@ wait_for() {
     done
 }
 
-# One wrk run with $connections connections; prints "requests/s p99" (p99 as wrk
-# writes it, e.g. 3.21ms). wrk
+# CPU time (clock ticks, user and system) the processes $@ and their children
+# have used so far.
+cpu_ticks() {
+    for pid in "$@" $(for parent in "$@"; do pgrep -P "$parent"; done); do
+        awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null
+    done | awk '{ t += $1 } END { print t + 0 }'
+}
+
+# One wrk run with $connections connections against the server of the processes
+# given after the URL; prints "requests/s p99 cpu", p99 as wrk writes it (e.g.
+# 3.21ms), cpu the server's CPU time per answered request in microseconds. wrk
 # counts a read error for every response that ends with its connection (the
-# gateway sends no Content-Length), so only connect, write and time-out errors and
-# non-2xx answers are reported.
+# gateway sends no Content-Length), and then opens a second connection that it
+# closes unused: the gateway serves two connections per request wrk counts. So
+# only connect, write and time-out errors and non-2xx answers are reported.
 load() {
-    out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Connection: close" "$1")
+    url=$1
+    shift
+    before=$(cpu_ticks "$@")
+    out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Connection: close" "$url")
+    after=$(cpu_ticks "$@")
     rate=$(echo "$out" | awk '/^Requests\/sec:/ { print $2 }')
     p99=$(echo "$out" | awk '$1 == "99%" { print $2 }')
+    cpu=$(echo "$out" | awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" '
+        / requests in / { printf "%.1f", t * 1000000 / hz / $1 }')
     errors=$(echo "$out" | awk '
         /Socket errors:/ { gsub(",", ""); if ($4 + $8 + $10 > 0) printf "connect %s, write %s, timeout %s; ", $4, $8, $10 }
         /Non-2xx/ { printf "%s non-2xx; ", $NF }')
-    [ -n "$errors" ] && echo "  ($1: $errors)" >&2
-    echo "$rate $p99"
+    [ -n "$errors" ] && echo "  ($url: $errors)" >&2
+    echo "$rate $p99 $cpu"
 }
 
 # wrk's latency text (850.00us, 3.21ms, 1.02s) in milliseconds.
@@ -174,29 +190,31 @@ curl -s -o /dev/null "$result_url"  # reads the catalogue into the OS cache once
 rss_idle=$(awk '/^VmRSS:/ { print $2 }' "/proc/$gate_pid/status")
 start_rows=""
 for connections in $connection_counts; do
-    gate_rates="" gate_p99s="" nginx_rates="" nginx_p99s=""
+    gate_rates="" gate_p99s="" gate_cpus="" nginx_rates="" nginx_p99s="" nginx_cpus=""
     round=0
     while [ "$round" -lt "$rounds" ]; do
-        set -- $(load "$gate_url/index.html")
-        gate_rates="$gate_rates $1" gate_p99s="$gate_p99s $(to_ms "$2")"
-        set -- $(load "http://127.0.0.1:$nginx_port/index.html")
+        set -- $(load "$gate_url/index.html" "$gate_pid")
+        gate_rates="$gate_rates $1" gate_p99s="$gate_p99s $(to_ms "$2")" gate_cpus="$gate_cpus $3"
+        set -- $(load "http://127.0.0.1:$nginx_port/index.html" "$nginx_pid")
         nginx_rates="$nginx_rates $1" nginx_p99s="$nginx_p99s $(to_ms "$2")"
+        nginx_cpus="$nginx_cpus $3"
         round=$((round + 1))
     done
     gate_rate=$(median $gate_rates) nginx_rate=$(median $nginx_rates)
-    start_rows="$start_rows$(printf '%-26s %14s %12s' "start page, gateway, c$connections" \
-        "$gate_rate" "$(median $gate_p99s)ms")
-$(printf '%-26s %14s %12s' "start page, nginx, c$connections" "$nginx_rate" "$(median $nginx_p99s)ms")
+    start_rows="$start_rows$(printf '%-26s %14s %12s %14s' "start page, gateway, c$connections" \
+        "$gate_rate" "$(median $gate_p99s)ms" "$(median $gate_cpus)us")
+$(printf '%-26s %14s %12s %14s' "start page, nginx, c$connections" "$nginx_rate" \
+        "$(median $nginx_p99s)ms" "$(median $nginx_cpus)us")
 $(awk -v g="$gate_rate" -v n="$nginx_rate" -v c="$connections" 'BEGIN {
         printf "start page rate at %d connections, gateway/nginx: %.2f (goal >= 1.0)", c, g / n }')
 "
 done
 peak_start=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
 connections=$(echo "$connection_counts" | awk '{ print $NF }')
-result_rate="-" result_p99="-"
+result_rate="-" result_p99="-" result_cpu="-"
 if [ "$result_page" != 0 ]; then
-    set -- $(load "$result_url")
-    result_rate=$1 result_p99=$2
+    set -- $(load "$result_url" "$gate_pid")
+    result_rate=$1 result_p99=$2 result_cpu=$3
 fi
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
 slow_results=""
@@ -217,9 +235,10 @@ hits=$(curl -s "$result_url" | grep -o 'data-total="[^"]*"' | head -n 1)
 echo
 echo "HTTP load: wrk -t$threads -c($connection_counts) -d$duration, Connection: close, 127.0.0.1, $rounds round(s)"
 echo "catalogue: $indexes x $documents documents; result page for \"$word\" ($hits)"
-printf '%-26s %14s %12s\n' "" "requests/s" "p99"
+printf '%-26s %14s %12s %14s\n' "" "requests/s" "p99" "CPU/request"
 printf '%s' "$start_rows"
-printf '%-26s %14s %12s\n' "result page, gateway, c$connections" "$result_rate" "$result_p99"
+printf '%-26s %14s %12s %14s\n' "result page, gateway, c$connections" "$result_rate" "$result_p99" \
+    "${result_cpu}us"
 echo
 echo "a normal client (wrk -t1 -c4 -d5s) while slow clients hold connections:"
 printf '%-26s %14s %10s %10s\n' "" "requests/s" "p50" "p99"

@@ -120,7 +120,7 @@ int TConsoleLoop::Run() {
                                            : static_cast<int>(kStatusInterval.count()));
         }
 
-        // Right after a batch, calls queued meanwhile wait for the next one.
+        // Right after a large batch, calls queued meanwhile wait for the next one.
         const bool batchDue = Clock::now() >= nextBatch_;
         if (!batchDue) timeout = earlier(timeout, millisecondsUntil(nextBatch_));
 
@@ -132,8 +132,7 @@ int TConsoleLoop::Run() {
         if (ready < 0 && errno != EINTR) break;
 
         if (ready > 0 && fds[0].revents) {
-            queue_.Drain();
-            nextBatch_ = Clock::now() + kBatchInterval;
+            if (queue_.Drain() >= kBusyBatch) nextBatch_ = Clock::now() + kBatchInterval;
         }
         if (ready > 0 && fds[1].revents) {
             for (const int s : signals.Take()) {

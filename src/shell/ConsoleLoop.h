@@ -4,6 +4,7 @@
 // every line added to the log pane also goes to stdout.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -38,9 +39,12 @@ class TConsoleLoop {
     static constexpr std::chrono::milliseconds kRedrawInterval{40};
     // How often the status line (uptime, counts) is brought up to date.
     static constexpr std::chrono::milliseconds kStatusInterval{1000};
-    // Least time between two batches of queued calls while calls keep coming: a
-    // busy server's log lines are taken a batch at a time rather than one wake of
-    // this thread (and of the stdout writer) per line.
+    // After a batch of at least kBusyBatch queued calls, the next batch waits
+    // for kBatchInterval: a busy server's log lines are taken many at a time
+    // rather than one wake of this thread (and of the stdout writer) for each
+    // few. Smaller batches are followed at once, so a line of a quiet server is
+    // out as soon as it was written.
+    static constexpr std::size_t kBusyBatch = 16;
     static constexpr std::chrono::milliseconds kBatchInterval{5};
     static constexpr int kStartFailedStatus = 1;
     // Longest wait at the end for stdout to take the last lines.
