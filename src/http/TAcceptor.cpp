@@ -555,7 +555,11 @@ void TAcceptor::expireParked(TLane& lane) {
 
 void TAcceptor::handOver(TLane& lane, TParked& parked, TReadStatus status, int error,
                          bool clientEnded) {
-    if (parked.polled) ::epoll_ctl(lane.poller, EPOLL_CTL_DEL, parked.handle, nullptr);
+    // A socket the poller holds leaves it before a request thread takes it. One
+    // answered here stays: its close takes it out, or its lingering changes its entry.
+    const auto leavePoller = [&] {
+        if (parked.polled) ::epoll_ctl(lane.poller, EPOLL_CTL_DEL, parked.handle, nullptr);
+    };
     TReadResult read;
     read.status = status;
     read.error = error;
@@ -575,12 +579,14 @@ void TAcceptor::handOver(TLane& lane, TParked& parked, TReadStatus status, int e
     }
     try {
         if (parked.viaProxy && !allowed(client)) {
+            leavePoller();
             otherPool_.Post([this, handle = parked.handle, address = parked.address, client] {
                 deny(handle, address, client);
             });
             return;
         }
         if (!search && serveAtOnce(lane, parked.handle, parked.address, client, read, kind)) return;
+        leavePoller();
         (search ? searchPool_ : otherPool_)
             .Post([this, handle = parked.handle, address = parked.address,
                    client = std::move(client), read = std::move(read)]() mutable {
@@ -673,7 +679,12 @@ void TAcceptor::startLingering(TLane& lane) {
         epoll_event event{};
         event.events = (sending ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP;
         event.data.u64 = key;
-        if (::epoll_ctl(lane.poller, EPOLL_CTL_ADD, lingering.handle, &event) != 0) {
+        int registered = ::epoll_ctl(lane.poller, EPOLL_CTL_ADD, lingering.handle, &event);
+        // Answered on this lane, a socket may still be in the poller from its reading.
+        if (registered != 0 && errno == EEXIST) {
+            registered = ::epoll_ctl(lane.poller, EPOLL_CTL_MOD, lingering.handle, &event);
+        }
+        if (registered != 0) {
             CloseFileTail(lingering.file);
             ::close(lingering.handle);
             released(lingering.address);
