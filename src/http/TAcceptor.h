@@ -1,14 +1,13 @@
 #pragma once
-// The listening thread: accepts connections on HTTP_PORT, reads each request
-// without blocking while the client sends it (slow clients wait on the poller,
-// holding no request thread), and hands complete requests to a bounded set of
-// request threads. It admits connections up to a cap of connections served at
-// once by the whole process and a smaller limit per client address, applies the
-// IP allow list when it accepts, and ends requests that do not arrive within
-// REQUEST_TIMEOUT of the accept. While a search runs, it watches the connection
-// so a search whose client has gone is cancelled. Searches run a few at a time;
-// further ones wait for a free turn. Answers that wait for nothing (the start
-// page, fixed answers) are sent by the listening thread itself.
+// The listening threads (one per processor, over one listening socket): accept
+// connections on HTTP_PORT, read each request without blocking while the client
+// sends it (slow clients wait on the poller, holding no request thread), and hand
+// complete requests to a bounded set of request threads. It admits connections up to a cap of
+// connections served at once by the whole process and a smaller limit per client address, applies
+// the IP allow list when it accepts, and ends requests that do not arrive within REQUEST_TIMEOUT of
+// the accept. While a search runs, it watches the connection so a search whose client has gone is
+// cancelled. Searches run a few at a time; further ones wait for a free turn. Answers that wait for
+// nothing (the start page, fixed answers) are sent by the listening thread that read the request.
 
 #include <atomic>
 #include <chrono>

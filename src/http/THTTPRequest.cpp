@@ -137,8 +137,7 @@ void THTTPRequest::serve(const TReadResult& read) {
             std::to_string(read.error));
         return;
     }
-    // Without waiting sends (the caller takes what the socket does not) the time-out has nothing to
-    // bound.
+    // Sends that never wait (the caller takes what the socket does not) need no time-out.
     if (!drainLater_) connection_.SetSendTimeout(options_.sendTimeout);
     findPeerName();
     log("Connect: " + clientText());
