@@ -1,7 +1,8 @@
 #!/bin/sh
 # HTTP load: the gateway against nginx, side by side, with wrk on 127.0.0.1
 # (Connection: close, 64 connections, 10 s per run).
-#   - the start page from both servers (same file, same directory);
+#   - the start page from both servers (same file, same directory), in rounds that
+#     alternate the servers (gateway, nginx, gateway, ...), medians reported;
 #   - a result page of the gateway: a common word over a synthetic catalogue;
 #   - the gateway's peak resident memory (VmHWM) under that load;
 #   - a normal client's latency (4 connections) while 300 and 1000 slow clients hold
@@ -9,7 +10,10 @@
 #     30 per address, under the per-address limit).
 # Usage: bench/http-load.sh [BUILD_DIR]     (default: build; needs httpgate and catalogue)
 # Environment: INDEXES (100) and DOCUMENTS (10000) size the catalogue, DURATION (10s),
-# CONNECTIONS (64), THREADS (2) shape wrk; SLOW_CLIENTS ("300 1000") the slow runs.
+# CONNECTIONS (64; a list such as "16 64" runs each), THREADS (2) shape wrk; ROUNDS (1)
+# the start page runs per server and connection count; RESULT_PAGE (1; 0 skips its
+# run); LOGENABLED (0; 1 has the gateway write its log file, as nginx writes its
+# access log); SLOW_CLIENTS ("300 1000") the slow runs.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,9 +21,12 @@ build=$(cd "${1:-$root/build}" && pwd)
 indexes=${INDEXES:-100}
 documents=${DOCUMENTS:-10000}
 duration=${DURATION:-10s}
-connections=${CONNECTIONS:-64}
+connection_counts=${CONNECTIONS:-64}
 threads=${THREADS:-2}
-slow_counts=${SLOW_CLIENTS:-300 1000}
+rounds=${ROUNDS:-1}
+result_page=${RESULT_PAGE:-1}
+log_enabled=${LOGENABLED:-0}
+slow_counts=${SLOW_CLIENTS-300 1000}
 
 for tool in wrk nginx curl perl; do
     command -v "$tool" >/dev/null 2>&1 || [ -x "/usr/sbin/$tool" ] || {
@@ -61,19 +68,52 @@ wait_for() {
     done
 }
 
-# One wrk run; prints "requests/s p99" (p99 as wrk writes it, e.g. 3.21ms). wrk
+# CPU time (clock ticks, user and system) the processes $@ and their children
+# have used so far.
+cpu_ticks() {
+    for pid in "$@" $(for parent in "$@"; do pgrep -P "$parent"; done); do
+        awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null
+    done | awk '{ t += $1 } END { print t + 0 }'
+}
+
+# One wrk run with $connections connections against the server of the processes
+# given after the URL; prints "requests/s p99 cpu", p99 as wrk writes it (e.g.
+# 3.21ms), cpu the server's CPU time per answered request in microseconds. wrk
 # counts a read error for every response that ends with its connection (the
-# gateway sends no Content-Length), so only connect, write and time-out errors and
-# non-2xx answers are reported.
+# gateway sends no Content-Length), and then opens a second connection that it
+# closes unused: the gateway serves two connections per request wrk counts. So
+# only connect, write and time-out errors and non-2xx answers are reported.
 load() {
-    out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Connection: close" "$1")
+    url=$1
+    shift
+    before=$(cpu_ticks "$@")
+    out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Connection: close" "$url")
+    after=$(cpu_ticks "$@")
     rate=$(echo "$out" | awk '/^Requests\/sec:/ { print $2 }')
     p99=$(echo "$out" | awk '$1 == "99%" { print $2 }')
+    cpu=$(echo "$out" | awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" '
+        / requests in / { printf "%.1f", t * 1000000 / hz / $1 }')
     errors=$(echo "$out" | awk '
         /Socket errors:/ { gsub(",", ""); if ($4 + $8 + $10 > 0) printf "connect %s, write %s, timeout %s; ", $4, $8, $10 }
         /Non-2xx/ { printf "%s non-2xx; ", $NF }')
-    [ -n "$errors" ] && echo "  ($1: $errors)" >&2
-    echo "$rate $p99"
+    [ -n "$errors" ] && echo "  ($url: $errors)" >&2
+    echo "$rate $p99 $cpu"
+}
+
+# wrk's latency text (850.00us, 3.21ms, 1.02s) in milliseconds.
+to_ms() {
+    awk -v t="$1" 'BEGIN {
+        if (t ~ /us$/) v = substr(t, 1, length(t) - 2) / 1000;
+        else if (t ~ /ms$/) v = substr(t, 1, length(t) - 2);
+        else if (t ~ /m$/) v = substr(t, 1, length(t) - 1) * 60000;
+        else v = substr(t, 1, length(t) - 1) * 1000;
+        printf "%.2f", v }'
+}
+
+# The median of the numbers given as arguments.
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+        if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # Holds $2 connections to port $1 open for $3 seconds, each sending an unfinished
@@ -112,8 +152,8 @@ word=$(tr 'A-Z' 'a-z' <"$work/paths.txt" | tr -cs 'a-z0-9' '\n' |
 gate_port=$(free_port $((20000 + $$ % 20000)))
 # wrk's connections all come from 127.0.0.1: the per-address limit (32 by default)
 # would close most of them unanswered and count as read errors.
-printf '[CONFIG]\nHTTP_PORT=%s\nHTML_DIR=./html\nINDEX_DIR=./INDEX\nMAX_CONNECTIONS_PER_ADDRESS=4096\n' \
-    "$gate_port" >"$gate/HTTPGATE.INI"
+printf '[CONFIG]\nHTTP_PORT=%s\nHTML_DIR=./html\nINDEX_DIR=./INDEX\nMAX_CONNECTIONS_PER_ADDRESS=4096\nLOGENABLED=%s\n' \
+    "$gate_port" "$log_enabled" >"$gate/HTTPGATE.INI"
 "$gate/httpgate" </dev/null >/dev/null &
 gate_pid=$!
 
@@ -148,13 +188,34 @@ wait_for "http://127.0.0.1:$nginx_port/index.html"
 curl -s -o /dev/null "$result_url"  # reads the catalogue into the OS cache once
 
 rss_idle=$(awk '/^VmRSS:/ { print $2 }' "/proc/$gate_pid/status")
-set -- $(load "$gate_url/index.html")
-gate_rate=$1 gate_p99=$2
+start_rows=""
+for connections in $connection_counts; do
+    gate_rates="" gate_p99s="" gate_cpus="" nginx_rates="" nginx_p99s="" nginx_cpus=""
+    round=0
+    while [ "$round" -lt "$rounds" ]; do
+        set -- $(load "$gate_url/index.html" "$gate_pid")
+        gate_rates="$gate_rates $1" gate_p99s="$gate_p99s $(to_ms "$2")" gate_cpus="$gate_cpus $3"
+        set -- $(load "http://127.0.0.1:$nginx_port/index.html" "$nginx_pid")
+        nginx_rates="$nginx_rates $1" nginx_p99s="$nginx_p99s $(to_ms "$2")"
+        nginx_cpus="$nginx_cpus $3"
+        round=$((round + 1))
+    done
+    gate_rate=$(median $gate_rates) nginx_rate=$(median $nginx_rates)
+    start_rows="$start_rows$(printf '%-26s %14s %12s %14s' "start page, gateway, c$connections" \
+        "$gate_rate" "$(median $gate_p99s)ms" "$(median $gate_cpus)us")
+$(printf '%-26s %14s %12s %14s' "start page, nginx, c$connections" "$nginx_rate" \
+        "$(median $nginx_p99s)ms" "$(median $nginx_cpus)us")
+$(awk -v g="$gate_rate" -v n="$nginx_rate" -v c="$connections" 'BEGIN {
+        printf "start page rate at %d connections, gateway/nginx: %.2f (goal >= 1.0)", c, g / n }')
+"
+done
 peak_start=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
-set -- $(load "http://127.0.0.1:$nginx_port/index.html")
-nginx_rate=$1 nginx_p99=$2
-set -- $(load "$result_url")
-result_rate=$1 result_p99=$2
+connections=$(echo "$connection_counts" | awk '{ print $NF }')
+result_rate="-" result_p99="-" result_cpu="-"
+if [ "$result_page" != 0 ]; then
+    set -- $(load "$result_url" "$gate_pid")
+    result_rate=$1 result_p99=$2 result_cpu=$3
+fi
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
 slow_results=""
 for count in $slow_counts; do
@@ -172,13 +233,12 @@ done
 hits=$(curl -s "$result_url" | grep -o 'data-total="[^"]*"' | head -n 1)
 
 echo
-echo "HTTP load: wrk -t$threads -c$connections -d$duration, Connection: close, 127.0.0.1"
+echo "HTTP load: wrk -t$threads -c($connection_counts) -d$duration, Connection: close, 127.0.0.1, $rounds round(s)"
 echo "catalogue: $indexes x $documents documents; result page for \"$word\" ($hits)"
-printf '%-26s %14s %10s\n' "" "requests/s" "p99"
-printf '%-26s %14s %10s\n' "start page, gateway" "$gate_rate" "$gate_p99"
-printf '%-26s %14s %10s\n' "start page, nginx" "$nginx_rate" "$nginx_p99"
-printf '%-26s %14s %10s\n' "result page, gateway" "$result_rate" "$result_p99"
-awk -v g="$gate_rate" -v n="$nginx_rate" 'BEGIN { printf "start page rate, gateway/nginx: %.2f (goal >= 1.0)\n", g / n }'
+printf '%-26s %14s %12s %14s\n' "" "requests/s" "p99" "CPU/request"
+printf '%s' "$start_rows"
+printf '%-26s %14s %12s %14s\n' "result page, gateway, c$connections" "$result_rate" "$result_p99" \
+    "${result_cpu}us"
 echo
 echo "a normal client (wrk -t1 -c4 -d5s) while slow clients hold connections:"
 printf '%-26s %14s %10s %10s\n' "" "requests/s" "p50" "p99"

@@ -26,7 +26,8 @@ void raiseDescriptorLimit() {
 TAcceptorService::TAcceptorService(const TGatewaySettings& settings, TGatewayHost& host)
     : settings_(settings),
       host_(host),
-      shared_{std::make_shared<TConnectionCount>(), std::make_shared<TPeerNames>()} {
+      shared_{std::make_shared<TConnectionCount>(), std::make_shared<TPeerNames>(),
+              std::make_shared<THtmlFileCache>()} {
     raiseDescriptorLimit();
 }
 

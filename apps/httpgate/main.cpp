@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     TLogPane pane;
     TEventLog log(settings, pane);
     TIpAllowList allowList;
+    // The request lines of a batch go to the log file in one write.
+    queue.SetBatchCalls([&log] { log.BeginBatch(); }, [&log] { log.EndBatch(); });
     TQueuedGatewayHost host(queue, log, allowList);
     // Problems met while serving (an unreadable index or template) are console lines.
     SetProblemSink([&host](const std::string& line) { host.ConsoleLog(line); });

@@ -107,6 +107,16 @@ void TPeerNames::resolve(std::shared_ptr<TState> state) {
     }
 }
 
+std::optional<std::string> TPeerNames::Cached(const std::string& address) {
+    const std::lock_guard lock(state_->mutex);
+    const auto found = state_->entries.find(address);
+    if (found == state_->entries.end() || found->second.pending ||
+        found->second.expires <= Clock::now()) {
+        return std::nullopt;
+    }
+    return found->second.name;
+}
+
 std::string TPeerNames::Find(const std::string& address) {
     TState& state = *state_;
     std::unique_lock lock(state.mutex);

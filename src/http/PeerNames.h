@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct TPeerNameOptions {
@@ -35,6 +36,9 @@ class TPeerNames {
 
     // The name of `address`: from the cache, or looked up within the wait.
     std::string Find(const std::string& address);
+    // The name of `address` when the cache holds it (empty: it has none); never
+    // waits, starts no lookup.
+    std::optional<std::string> Cached(const std::string& address);
 
   private:
     struct TState;

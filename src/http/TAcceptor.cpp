@@ -77,6 +77,10 @@ std::size_t TAcceptor::MaxOtherRequestThreads() {
     return std::max<std::size_t>(4, std::size_t{std::thread::hardware_concurrency()});
 }
 
+std::size_t TAcceptor::ListeningThreads() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
 TAcceptor::TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
                      TResultPageBuilder buildPage, std::size_t maxConnections,
                      TRequestOptions requestOptions, TAcceptorShared shared)
@@ -88,8 +92,12 @@ TAcceptor::TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
       connections_(shared.connections ? std::move(shared.connections)
                                       : std::make_shared<TConnectionCount>()),
       names_(shared.names ? std::move(shared.names) : std::make_shared<TPeerNames>()),
+      pages_(shared.pages ? std::move(shared.pages) : std::make_shared<THtmlFileCache>()),
       searchPool_(MaxSearchThreads()),
-      otherPool_(MaxOtherRequestThreads()) {}
+      otherPool_(MaxOtherRequestThreads()) {
+    for (std::size_t i = 0; i < ListeningThreads(); ++i)
+        lanes_.push_back(std::make_unique<TLane>());
+}
 
 TAcceptor::~TAcceptor() {
     abandon_ = true;
@@ -120,12 +128,14 @@ void TAcceptor::Stop() {
     const std::lock_guard lock(socketMutex_);
     stop_ = true;
     if (listenSocket_ >= 0) ::shutdown(listenSocket_, SHUT_RDWR);
-    if (wakeHandle_ >= 0) ::eventfd_write(wakeHandle_, 1);
+    for (const auto& lane : lanes_) {
+        if (lane->wakeHandle >= 0) ::eventfd_write(lane->wakeHandle, 1);
+    }
 }
 
-void TAcceptor::wake() {
+void TAcceptor::wake(TLane& lane) {
     const std::lock_guard lock(socketMutex_);
-    if (wakeHandle_ >= 0) ::eventfd_write(wakeHandle_, 1);
+    if (lane.wakeHandle >= 0) ::eventfd_write(lane.wakeHandle, 1);
 }
 
 bool TAcceptor::Finished() const {
@@ -241,100 +251,143 @@ int TAcceptor::openListeningSocket() {
     return handle;
 }
 
-void TAcceptor::run() {
-    const int handle = openListeningSocket();
-    bool listening = false;
-    if (handle >= 0) {
-        poller_ = ::epoll_create1(EPOLL_CLOEXEC);
+bool TAcceptor::setUpLanes(int listenSocket) {
+    for (const auto& lane : lanes_) {
+        lane->poller = ::epoll_create1(EPOLL_CLOEXEC);
         const int wakeHandle = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        {
+            const std::lock_guard lock(socketMutex_);
+            lane->wakeHandle = wakeHandle;
+        }
         epoll_event listenEvent{};
-        listenEvent.events = EPOLLIN;
+        listenEvent.events = EPOLLIN | EPOLLEXCLUSIVE;
         listenEvent.data.u64 = kListenKey;
         epoll_event wakeEvent{};
         wakeEvent.events = EPOLLIN;
         wakeEvent.data.u64 = kWakeKey;
-        if (poller_ < 0 || wakeHandle < 0 ||
-            ::epoll_ctl(poller_, EPOLL_CTL_ADD, handle, &listenEvent) != 0 ||
-            ::epoll_ctl(poller_, EPOLL_CTL_ADD, wakeHandle, &wakeEvent) != 0) {
+        if (lane->poller < 0 || wakeHandle < 0 ||
+            ::epoll_ctl(lane->poller, EPOLL_CTL_ADD, listenSocket, &listenEvent) != 0 ||
+            ::epoll_ctl(lane->poller, EPOLL_CTL_ADD, wakeHandle, &wakeEvent) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TAcceptor::run() {
+    const int handle = openListeningSocket();
+    bool listening = false;
+    if (handle >= 0) {
+        if (!setUpLanes(handle)) {
             setupFailed("Acceptor: Can't listen: ", errno);
             ::close(handle);
-            if (wakeHandle >= 0) ::close(wakeHandle);
         } else {
             const std::lock_guard lock(socketMutex_);
             listenSocket_ = handle;
-            wakeHandle_ = wakeHandle;
+            for (const auto& lane : lanes_) lane->listening = true;
+            listeningLanes_ = lanes_.size();
             listening = true;
             if (stop_) ::shutdown(listenSocket_, SHUT_RDWR);
         }
     }
     if (listening) {
         if (!stop_) host_.ConsoleLog("Acceptor: Waiting for connections...");
-        poll();
-        const std::lock_guard lock(socketMutex_);
-        ::close(wakeHandle_);
-        wakeHandle_ = -1;
+        for (std::size_t i = 1; i < lanes_.size(); ++i) {
+            TLane& lane = *lanes_[i];
+            try {
+                ++otherLanesRunning_;
+                lane.thread = std::thread(&TAcceptor::runLane, this, std::ref(lane));
+            } catch (...) {
+                // No thread: the lane lets the socket go; the others take its share.
+                --otherLanesRunning_;
+                leaveListeningSocket(lane);
+            }
+        }
+        poll(*lanes_.front());
+        for (const auto& lane : lanes_) {
+            if (lane->thread.joinable()) lane->thread.join();
+        }
     }
-    if (poller_ >= 0) ::close(poller_);
-    poller_ = -1;
+    {
+        const std::lock_guard lock(socketMutex_);
+        for (const auto& lane : lanes_) {
+            if (lane->wakeHandle >= 0) ::close(lane->wakeHandle);
+            lane->wakeHandle = -1;
+        }
+    }
+    for (const auto& lane : lanes_) {
+        if (lane->poller >= 0) ::close(lane->poller);
+        lane->poller = -1;
+    }
+    searchPool_.Finish();
+    otherPool_.Finish();
     finished_ = true;
 }
 
-void TAcceptor::poll() {
+void TAcceptor::runLane(TLane& lane) {
+    poll(lane);
+    --otherLanesRunning_;
+}
+
+void TAcceptor::poll(TLane& lane) {
+    const bool firstLane = &lane == lanes_.front().get();
     epoll_event events[64];
     for (;;) {
-        const int count = ::epoll_wait(poller_, events, 64, pollTimeout());
+        const int count = ::epoll_wait(lane.poller, events, 64, pollTimeout(lane));
         for (int i = 0; i < count; ++i) {
             const std::uint64_t key = events[i].data.u64;
             if (key == kListenKey) {
-                if (!stop_) acceptConnections();
+                if (!stop_) acceptConnections(lane);
             } else if (key == kWakeKey) {
                 eventfd_t value;
-                ::eventfd_read(wakeHandle_, &value);
-                startLingering();
+                ::eventfd_read(lane.wakeHandle, &value);
+                startLingering(lane);
             } else if ((key & kLingerBit) != 0) {
-                serveLingering(key);
+                serveLingering(lane, key);
             } else if ((key & kWatchBit) != 0) {
                 const std::lock_guard lock(watchMutex_);
                 const auto found = watches_.find(key);
                 if (found != watches_.end()) found->second.second->store(true);
             } else {
-                readParked(key);
+                readParked(lane, key);
             }
         }
-        expireParked();
+        expireParked(lane);
         if (stop_) {
-            closeListeningSocket();
+            leaveListeningSocket(lane);
             if (abandon_) {
-                while (!parked_.empty()) {
-                    const auto first = parked_.begin();
+                while (!lane.parked.empty()) {
+                    const auto first = lane.parked.begin();
                     ::close(first->second.handle);
                     released(first->second.address);
-                    parked_.erase(first);
+                    lane.parked.erase(first);
                 }
-                while (!lingering_.empty()) endLingering(lingering_.begin()->first);
-                deadlines_.clear();
+                while (!lane.lingering.empty()) endLingering(lane, lane.lingering.begin()->first);
+                lane.deadlines.clear();
             }
-            if (parked_.empty() && lingering_.empty() && searchPool_.Busy() == 0 &&
-                otherPool_.Busy() == 0) {
+            // The first lane takes what request threads leave over, so it ends
+            // after the other lanes and the requests they handed over.
+            if (lane.parked.empty() && lane.lingering.empty() &&
+                (!firstLane ||
+                 (otherLanesRunning_ == 0 && searchPool_.Busy() == 0 && otherPool_.Busy() == 0))) {
                 // A request that ended just now may have left its connection to drain.
-                startLingering();
-                if (lingering_.empty()) break;
+                startLingering(lane);
+                if (lane.lingering.empty()) break;
             }
-        } else if (!accepting_ && Clock::now() >= resumeAt_ && connections_->Running() < cap_) {
-            resumeAccepting();
+        } else if (!lane.accepting && Clock::now() >= lane.resumeAt &&
+                   connections_->Running() < cap_) {
+            resumeAccepting(lane);
         }
     }
-    if (capWake_ != 0) connections_->CancelWake(capWake_);
-    capWake_ = 0;
-    searchPool_.Finish();
-    otherPool_.Finish();
+    if (lane.capWake != 0) connections_->CancelWake(lane.capWake);
+    lane.capWake = 0;
 }
 
-int TAcceptor::pollTimeout() {
+int TAcceptor::pollTimeout(TLane& lane) {
     std::optional<Clock::time_point> next;
-    if (!deadlines_.empty()) next = deadlines_.begin()->first;
-    if (!accepting_ && resumeAt_ != Clock::time_point{}) {
-        next = next ? std::min(*next, resumeAt_) : resumeAt_;
+    if (!lane.deadlines.empty()) next = lane.deadlines.begin()->first;
+    if (!lane.accepting && lane.resumeAt != Clock::time_point{}) {
+        next = next ? std::min(*next, lane.resumeAt) : lane.resumeAt;
     }
     const Clock::time_point now = Clock::now();
     if (stop_) next = next ? std::min(*next, now + kStoppingPoll) : now + kStoppingPoll;
@@ -344,39 +397,45 @@ int TAcceptor::pollTimeout() {
     return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60000));
 }
 
-void TAcceptor::closeListeningSocket() {
+void TAcceptor::leaveListeningSocket(TLane& lane) {
     const std::lock_guard lock(socketMutex_);
-    if (listenSocket_ < 0) return;
-    ::epoll_ctl(poller_, EPOLL_CTL_DEL, listenSocket_, nullptr);
-    ::close(listenSocket_);
-    listenSocket_ = -1;
+    if (!lane.listening) return;
+    lane.listening = false;
+    if (lane.accepting && lane.poller >= 0) {
+        ::epoll_ctl(lane.poller, EPOLL_CTL_DEL, listenSocket_, nullptr);
+    }
+    if (--listeningLanes_ == 0) {
+        ::close(listenSocket_);
+        listenSocket_ = -1;
+    }
 }
 
-void TAcceptor::pauseAccepting() {
-    if (!accepting_) return;
+void TAcceptor::pauseAccepting(TLane& lane) {
+    if (!lane.accepting) return;
+    // A socket polled by several lanes cannot be modified: it leaves the poller.
+    ::epoll_ctl(lane.poller, EPOLL_CTL_DEL, listenSocket_, nullptr);
+    lane.accepting = false;
+}
+
+void TAcceptor::resumeAccepting(TLane& lane) {
+    if (lane.capWake != 0) connections_->CancelWake(lane.capWake);
+    lane.capWake = 0;
+    lane.resumeAt = {};
     epoll_event event{};
+    event.events = EPOLLIN | EPOLLEXCLUSIVE;
     event.data.u64 = kListenKey;
-    ::epoll_ctl(poller_, EPOLL_CTL_MOD, listenSocket_, &event);
-    accepting_ = false;
+    ::epoll_ctl(lane.poller, EPOLL_CTL_ADD, listenSocket_, &event);
+    lane.accepting = true;
 }
 
-void TAcceptor::resumeAccepting() {
-    if (capWake_ != 0) connections_->CancelWake(capWake_);
-    capWake_ = 0;
-    resumeAt_ = {};
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = kListenKey;
-    ::epoll_ctl(poller_, EPOLL_CTL_MOD, listenSocket_, &event);
-    accepting_ = true;
-}
-
-void TAcceptor::acceptConnections() {
+void TAcceptor::acceptConnections(TLane& lane) {
     for (int i = 0; i < kAcceptBurst && !stop_; ++i) {
         if (connections_->Running() >= cap_) {
             // At the cap: no accept until a connection of the process is closed.
-            pauseAccepting();
-            if (capWake_ == 0) capWake_ = connections_->WakeBelow(cap_, [this] { wake(); });
+            pauseAccepting(lane);
+            if (lane.capWake == 0) {
+                lane.capWake = connections_->WakeBelow(cap_, [this, &lane] { wake(lane); });
+            }
             return;
         }
         sockaddr_storage peer{};
@@ -389,8 +448,8 @@ void TAcceptor::acceptConnections() {
             if (error == EINTR) continue;
             host_.ConsoleLog("Acceptor: Can't accept: -1 - " + std::to_string(error));
             if (isResourceShortage(error)) {
-                pauseAccepting();
-                resumeAt_ = Clock::now() + 100ms;
+                pauseAccepting(lane);
+                lane.resumeAt = Clock::now() + 100ms;
             }
             return;
         }
@@ -417,14 +476,14 @@ void TAcceptor::acceptConnections() {
                            .deadline = deadline,
                            .viaProxy = viaProxy};
             // Most requests are there at once: no bookkeeping for them.
-            if (!receive(parked)) park(std::move(parked));
+            if (!receive(lane, parked)) park(lane, std::move(parked));
         } catch (const std::exception& e) {
             host_.ConsoleLog(std::string("Acceptor: Can't start request: ") + e.what());
         }
     }
 }
 
-bool TAcceptor::receive(TParked& parked) {
+bool TAcceptor::receive(TLane& lane, TParked& parked) {
     char chunk[kReceiveChunk];
     for (;;) {
         const ssize_t got = ::recv(parked.handle, chunk, sizeof chunk, 0);
@@ -432,79 +491,86 @@ bool TAcceptor::receive(TParked& parked) {
             const TRequestExtentState state =
                 parked.collector.Add(std::string_view(chunk, static_cast<std::size_t>(got)));
             if (state == TRequestExtentState::Complete) {
-                handOver(parked, TReadStatus::Complete, 0, false);
+                handOver(lane, parked, TReadStatus::Complete, 0, false);
                 return true;
             }
             if (state == TRequestExtentState::TooLarge) {
-                handOver(parked, TReadStatus::TooLarge, 0, false);
+                handOver(lane, parked, TReadStatus::TooLarge, 0, false);
                 return true;
             }
             continue;
         }
         if (got == 0) {
-            handOver(parked, TReadStatus::Complete, 0, true);
+            handOver(lane, parked, TReadStatus::Complete, 0, true);
             return true;
         }
         const int error = errno;
         if (error == EINTR) continue;
         if (error == EAGAIN || error == EWOULDBLOCK) return false;
-        handOver(parked, TReadStatus::Failed, error, false);
+        handOver(lane, parked, TReadStatus::Failed, error, false);
         return true;
     }
 }
 
-void TAcceptor::park(TParked parked) {
-    parked.key = kFirstParkedKey + nextKey_++;
+void TAcceptor::park(TLane& lane, TParked parked) {
+    parked.key = kFirstParkedKey + lane.nextKey++;
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP;
     event.data.u64 = parked.key;
-    if (::epoll_ctl(poller_, EPOLL_CTL_ADD, parked.handle, &event) != 0) {
-        handOver(parked, TReadStatus::Failed, errno, false);
+    if (::epoll_ctl(lane.poller, EPOLL_CTL_ADD, parked.handle, &event) != 0) {
+        handOver(lane, parked, TReadStatus::Failed, errno, false);
         return;
     }
     parked.polled = true;
-    deadlines_.emplace(parked.deadline, parked.key);
+    lane.deadlines.emplace(parked.deadline, parked.key);
     const std::uint64_t key = parked.key;
-    parked_.emplace(key, std::move(parked));
+    lane.parked.emplace(key, std::move(parked));
 }
 
-void TAcceptor::readParked(std::uint64_t key) {
-    const auto found = parked_.find(key);
-    if (found == parked_.end()) return;
-    if (receive(found->second)) unpark(found);
+void TAcceptor::readParked(TLane& lane, std::uint64_t key) {
+    const auto found = lane.parked.find(key);
+    if (found == lane.parked.end()) return;
+    if (receive(lane, found->second)) unpark(lane, found);
 }
 
-void TAcceptor::unpark(std::unordered_map<std::uint64_t, TParked>::iterator found) {
-    deadlines_.erase({found->second.deadline, found->second.key});
-    parked_.erase(found);
+void TAcceptor::unpark(TLane& lane, std::unordered_map<std::uint64_t, TParked>::iterator found) {
+    lane.deadlines.erase({found->second.deadline, found->second.key});
+    lane.parked.erase(found);
 }
 
-void TAcceptor::expireParked() {
+void TAcceptor::expireParked(TLane& lane) {
     const Clock::time_point now = Clock::now();
-    while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
-        const std::uint64_t key = deadlines_.begin()->second;
-        const auto found = parked_.find(key);
-        if (found == parked_.end()) {
-            deadlines_.erase(deadlines_.begin());
-            if (lingering_.count(key) != 0) endLingering(key);
+    while (!lane.deadlines.empty() && lane.deadlines.begin()->first <= now) {
+        const std::uint64_t key = lane.deadlines.begin()->second;
+        const auto found = lane.parked.find(key);
+        if (found == lane.parked.end()) {
+            lane.deadlines.erase(lane.deadlines.begin());
+            if (lane.lingering.count(key) != 0) endLingering(lane, key);
             continue;
         }
-        handOver(found->second, TReadStatus::TimedOut, EAGAIN, false);
-        unpark(found);
+        handOver(lane, found->second, TReadStatus::TimedOut, EAGAIN, false);
+        unpark(lane, found);
     }
 }
 
-void TAcceptor::handOver(TParked& parked, TReadStatus status, int error, bool clientEnded) {
-    if (parked.polled) ::epoll_ctl(poller_, EPOLL_CTL_DEL, parked.handle, nullptr);
+void TAcceptor::handOver(TLane& lane, TParked& parked, TReadStatus status, int error,
+                         bool clientEnded) {
+    // A socket the poller holds leaves it before a request thread takes it. One
+    // answered here stays: its close takes it out, or its lingering changes its entry.
+    const auto leavePoller = [&] {
+        if (parked.polled) ::epoll_ctl(lane.poller, EPOLL_CTL_DEL, parked.handle, nullptr);
+    };
     TReadResult read;
     read.status = status;
     read.error = error;
     read.clientEnded = clientEnded;
     if (status == TReadStatus::Complete) read.request = parked.collector.TakeRequest();
+    const TRouteKind kind = status == TReadStatus::Complete
+                                ? RouteRequest(read.request, snapshot_->ROOT_URL).kind
+                                : TRouteKind::Unrecognised;
     // Searches have threads of their own, so that however many wait for a turn,
     // other requests find a thread free.
-    const bool search = status == TReadStatus::Complete &&
-                        RouteRequest(read.request, snapshot_->ROOT_URL).kind == TRouteKind::Search;
+    const bool search = status == TReadStatus::Complete && kind == TRouteKind::Search;
     std::string client = parked.address;
     if (parked.viaProxy && status == TReadStatus::Complete) {
         if (std::optional<std::string> forwarded = ForwardedClient(read.request)) {
@@ -513,11 +579,14 @@ void TAcceptor::handOver(TParked& parked, TReadStatus status, int error, bool cl
     }
     try {
         if (parked.viaProxy && !allowed(client)) {
+            leavePoller();
             otherPool_.Post([this, handle = parked.handle, address = parked.address, client] {
                 deny(handle, address, client);
             });
             return;
         }
+        if (!search && serveAtOnce(lane, parked.handle, parked.address, client, read, kind)) return;
+        leavePoller();
         (search ? searchPool_ : otherPool_)
             .Post([this, handle = parked.handle, address = parked.address,
                    client = std::move(client), read = std::move(read)]() mutable {
@@ -531,19 +600,50 @@ void TAcceptor::handOver(TParked& parked, TReadStatus status, int error, bool cl
 }
 
 void TAcceptor::serve(int handle, std::string address, std::string client, TReadResult read) {
-    answer(handle, address, client, [&read](THTTPRequest& request) { request.Run(read); });
+    answer(*lanes_.front(), handle, address, client,
+           [&read](THTTPRequest& request) { request.Run(read); });
 }
 
-void TAcceptor::answer(int handle, const std::string& address, const std::string& client,
-                       const std::function<void(THTTPRequest&)>& act) {
+bool TAcceptor::serveAtOnce(TLane& lane, int handle, const std::string& address,
+                            const std::string& client, const TReadResult& read, TRouteKind kind) {
+    bool named = true;
+    switch (read.status) {
+        case TReadStatus::Failed:
+        case TReadStatus::TimedOut:
+            named = false;  // a line without the client's name
+            break;
+        case TReadStatus::TooLarge:
+            break;
+        case TReadStatus::Complete:
+            if (kind != TRouteKind::StartPage && kind != TRouteKind::Redirect &&
+                kind != TRouteKind::Unrecognised && kind != TRouteKind::Wait &&
+                kind != TRouteKind::NotFound) {
+                return false;
+            }
+            break;
+    }
+    std::optional<std::string> name;
+    if (named && snapshot_->NAME_LOOKUPS) {
+        name = names_->Cached(client);
+        if (!name) return false;  // a lookup may take a while: a request thread waits for it
+    }
+    answer(lane, handle, address, client, [&read, &name](THTTPRequest& request) {
+        if (name) request.SetPeerName(std::move(*name));
+        request.Run(read);
+    });
+    return true;
+}
+
+void TAcceptor::answer(TLane& lane, int handle, const std::string& address,
+                       const std::string& client, const std::function<void(THTTPRequest&)>& act) {
     try {
         THTTPRequest request(handle, client, snapshot_, host_, buildPage_, requestOptions_,
-                             snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this);
+                             snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this, pages_.get());
         request.LeaveSlowClientsToCaller();
         act(request);
         THTTPRequest::TLeftover leftover = request.TakeLeftover();
         if (leftover.handle >= 0) {
-            lingerLater(leftover.handle, address, std::move(leftover.unsent), leftover.file);
+            lingerLater(lane, leftover.handle, address, std::move(leftover.unsent), leftover.file);
             return;
         }
     } catch (...) {
@@ -552,34 +652,39 @@ void TAcceptor::answer(int handle, const std::string& address, const std::string
     released(address);
 }
 
-void TAcceptor::lingerLater(int handle, const std::string& address, std::string unsent,
+void TAcceptor::lingerLater(TLane& lane, int handle, const std::string& address, std::string unsent,
                             TFileTail file) {
     try {
-        const std::lock_guard lock(lingerMutex_);
-        lingerQueue_.push_back(TLingering{handle, address, {}, std::move(unsent), 0, 0, file});
+        const std::lock_guard lock(lane.lingerMutex);
+        lane.lingerQueue.push_back(TLingering{handle, address, {}, std::move(unsent), 0, 0, file});
     } catch (...) {
         CloseFileTail(file);
         ::close(handle);
         released(address);
         return;
     }
-    wake();
+    wake(lane);
 }
 
-void TAcceptor::startLingering() {
+void TAcceptor::startLingering(TLane& lane) {
     std::vector<TLingering> queued;
     {
-        const std::lock_guard lock(lingerMutex_);
-        queued.swap(lingerQueue_);
+        const std::lock_guard lock(lane.lingerMutex);
+        queued.swap(lane.lingerQueue);
     }
     for (TLingering& lingering : queued) {
-        const std::uint64_t key = kLingerBit | nextKey_++;
+        const std::uint64_t key = kLingerBit | lane.nextKey++;
         const bool sending = !lingering.unsent.empty() || lingering.file.file >= 0;
         if (!sending) ::shutdown(lingering.handle, SHUT_WR);
         epoll_event event{};
         event.events = (sending ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP;
         event.data.u64 = key;
-        if (::epoll_ctl(poller_, EPOLL_CTL_ADD, lingering.handle, &event) != 0) {
+        int registered = ::epoll_ctl(lane.poller, EPOLL_CTL_ADD, lingering.handle, &event);
+        // Answered on this lane, a socket may still be in the poller from its reading.
+        if (registered != 0 && errno == EEXIST) {
+            registered = ::epoll_ctl(lane.poller, EPOLL_CTL_MOD, lingering.handle, &event);
+        }
+        if (registered != 0) {
             CloseFileTail(lingering.file);
             ::close(lingering.handle);
             released(lingering.address);
@@ -587,15 +692,15 @@ void TAcceptor::startLingering() {
         }
         lingering.deadline =
             Clock::now() + (sending ? requestOptions_.sendTimeout : requestOptions_.drainTimeout);
-        deadlines_.emplace(lingering.deadline, key);
-        lingering_.emplace(key, std::move(lingering));
-        serveLingering(key);
+        lane.deadlines.emplace(lingering.deadline, key);
+        lane.lingering.emplace(key, std::move(lingering));
+        serveLingering(lane, key);
     }
 }
 
-void TAcceptor::serveLingering(std::uint64_t key) {
-    const auto found = lingering_.find(key);
-    if (found == lingering_.end()) return;
+void TAcceptor::serveLingering(TLane& lane, std::uint64_t key) {
+    const auto found = lane.lingering.find(key);
+    if (found == lane.lingering.end()) return;
     TLingering& lingering = found->second;
     if (lingering.sent < lingering.unsent.size() || lingering.file.file >= 0) {
         while (lingering.sent < lingering.unsent.size()) {
@@ -605,7 +710,7 @@ void TAcceptor::serveLingering(std::uint64_t key) {
             if (sent < 0 && errno == EINTR) continue;
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
             if (sent < 0) {
-                endLingering(key);
+                endLingering(lane, key);
                 return;
             }
             lingering.sent += static_cast<std::size_t>(sent);
@@ -614,16 +719,16 @@ void TAcceptor::serveLingering(std::uint64_t key) {
             const std::uint64_t before = lingering.file.left;
             const TTailProgress progress = SendFileTail(lingering.handle, lingering.file);
             if (progress == TTailProgress::Failed) {
-                endLingering(key);
+                endLingering(lane, key);
                 return;
             }
             if (progress == TTailProgress::Blocked) {
                 // A large file takes longer than sendTimeout: only a client that
                 // takes nothing for that long is dropped.
                 if (lingering.file.left != before) {
-                    deadlines_.erase({lingering.deadline, key});
+                    lane.deadlines.erase({lingering.deadline, key});
                     lingering.deadline = Clock::now() + requestOptions_.sendTimeout;
-                    deadlines_.emplace(lingering.deadline, key);
+                    lane.deadlines.emplace(lingering.deadline, key);
                 }
                 return;
             }
@@ -636,10 +741,10 @@ void TAcceptor::serveLingering(std::uint64_t key) {
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.u64 = key;
-        ::epoll_ctl(poller_, EPOLL_CTL_MOD, lingering.handle, &event);
-        deadlines_.erase({lingering.deadline, key});
+        ::epoll_ctl(lane.poller, EPOLL_CTL_MOD, lingering.handle, &event);
+        lane.deadlines.erase({lingering.deadline, key});
         lingering.deadline = Clock::now() + requestOptions_.drainTimeout;
-        deadlines_.emplace(lingering.deadline, key);
+        lane.deadlines.emplace(lingering.deadline, key);
     }
     char chunk[kReceiveChunk];
     for (;;) {
@@ -652,24 +757,24 @@ void TAcceptor::serveLingering(std::uint64_t key) {
         } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return;
         }
-        endLingering(key);
+        endLingering(lane, key);
         return;
     }
 }
 
-void TAcceptor::endLingering(std::uint64_t key) {
-    const auto found = lingering_.find(key);
-    if (found == lingering_.end()) return;
-    deadlines_.erase({found->second.deadline, key});
-    ::epoll_ctl(poller_, EPOLL_CTL_DEL, found->second.handle, nullptr);
+void TAcceptor::endLingering(TLane& lane, std::uint64_t key) {
+    const auto found = lane.lingering.find(key);
+    if (found == lane.lingering.end()) return;
+    lane.deadlines.erase({found->second.deadline, key});
+    ::epoll_ctl(lane.poller, EPOLL_CTL_DEL, found->second.handle, nullptr);
     CloseFileTail(found->second.file);
     ::close(found->second.handle);
     released(found->second.address);
-    lingering_.erase(found);
+    lane.lingering.erase(found);
 }
 
 void TAcceptor::deny(int handle, const std::string& address, const std::string& client) {
-    answer(handle, address, client, [](THTTPRequest& request) { request.Deny(); });
+    answer(*lanes_.front(), handle, address, client, [](THTTPRequest& request) { request.Deny(); });
 }
 
 bool TAcceptor::allowed(const std::string& client) {
@@ -695,7 +800,7 @@ std::uint64_t TAcceptor::Watch(int handle, std::shared_ptr<std::atomic<bool>> go
     // client sends meanwhile are not looked at.
     event.events = EPOLLET | (endCounts ? EPOLLRDHUP : 0u);
     event.data.u64 = key;
-    if (::epoll_ctl(poller_, EPOLL_CTL_ADD, handle, &event) != 0) return 0;
+    if (::epoll_ctl(lanes_.front()->poller, EPOLL_CTL_ADD, handle, &event) != 0) return 0;
     watches_.emplace(key, std::make_pair(handle, std::move(gone)));
     return key;
 }
@@ -704,6 +809,6 @@ void TAcceptor::Unwatch(std::uint64_t key) {
     const std::lock_guard lock(watchMutex_);
     const auto found = watches_.find(key);
     if (found == watches_.end()) return;
-    ::epoll_ctl(poller_, EPOLL_CTL_DEL, found->second.first, nullptr);
+    ::epoll_ctl(lanes_.front()->poller, EPOLL_CTL_DEL, found->second.first, nullptr);
     watches_.erase(found);
 }

@@ -1,13 +1,13 @@
 #pragma once
-// The listening thread: accepts connections on HTTP_PORT, reads each request
-// without blocking while the client sends it (slow clients wait on the poller,
-// holding no request thread), and hands complete requests to a bounded set of
-// request threads. It admits connections up to a cap of connections served at
-// once by the whole process and a smaller limit per client address, applies the
-// IP allow list when it accepts, and ends requests that do not arrive within
-// REQUEST_TIMEOUT of the accept. While a search runs, it watches the connection
-// so a search whose client has gone is cancelled. Searches run a few at a time;
-// further ones wait for a free turn.
+// The listening threads (one per processor, over one listening socket): accept
+// connections on HTTP_PORT, read each request without blocking while the client
+// sends it (slow clients wait on the poller, holding no request thread), and hand
+// complete requests to a bounded set of request threads. It admits connections up to a cap of
+// connections served at once by the whole process and a smaller limit per client address, applies
+// the IP allow list when it accepts, and ends requests that do not arrive within REQUEST_TIMEOUT of
+// the accept. While a search runs, it watches the connection so a search whose client has gone is
+// cancelled. Searches run a few at a time; further ones wait for a free turn. Answers that wait for
+// nothing (the start page, fixed answers) are sent by the listening thread that read the request.
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +26,7 @@
 #include "http/ConnectionCount.h"
 #include "http/ConnectionWatch.h"
 #include "http/GatewayHost.h"
+#include "http/HtmlFileCache.h"
 #include "http/PeerNames.h"
 #include "http/RequestPool.h"
 #include "http/RequestReader.h"
@@ -33,11 +34,13 @@
 #include "http/THTTPRequest.h"
 #include "search/GatewaySettings.h"
 
-// What every acceptor of a process shares: the count the cap applies to, and the
-// cache of peer names. Null members: the acceptor makes its own.
+// What every acceptor of a process shares: the count the cap applies to, the
+// cache of peer names and the start page in memory. Null members: the acceptor
+// makes its own.
 struct TAcceptorShared {
     std::shared_ptr<TConnectionCount> connections;
     std::shared_ptr<TPeerNames> names;
+    std::shared_ptr<THtmlFileCache> pages = nullptr;
 };
 
 class TAcceptor : private TConnectionWatch {
@@ -51,6 +54,8 @@ class TAcceptor : private TConnectionWatch {
     static std::size_t MaxSearchThreads();
     // Request threads for every other request: the processors, at least 4.
     static std::size_t MaxOtherRequestThreads();
+    // Listening threads: the processors, at most 4.
+    static std::size_t ListeningThreads();
 
     // `settings` is read by Start; `host` must outlive the acceptor. Searches go
     // to the search pages (BuildSimpleFinderPage).
@@ -84,57 +89,100 @@ class TAcceptor : private TConnectionWatch {
     std::size_t RunningRequestThreads() const;
 
   private:
+    using Clock = std::chrono::steady_clock;
+
     struct TParked {
         int handle;
         std::string address;
         TRequestCollector collector;
-        std::chrono::steady_clock::time_point deadline;
+        Clock::time_point deadline;
         std::uint64_t key = 0;
         bool polled = false;  // registered with the poller
         // From a trusted proxy: the client and the allow list wait for the request.
         bool viaProxy = false;
     };
 
+    struct TLingering {
+        int handle;
+        std::string address;
+        Clock::time_point deadline;
+        std::string unsent;
+        std::size_t sent = 0;
+        std::size_t drained = 0;
+        TFileTail file;  // sent after `unsent`; owned
+    };
+
+    // One listening thread: its poller holds the listening socket (every new
+    // connection wakes one of the threads), and the connections it accepted
+    // while their request is read or their answer still sent.
+    struct TLane {
+        std::thread thread;  // lanes after the first; the first runs on thread_
+        int poller = -1;
+        int wakeHandle = -1;     // guarded by socketMutex_
+        bool listening = false;  // has not yet let the listening socket go; under socketMutex_
+        std::unordered_map<std::uint64_t, TParked> parked;
+        std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines;
+        std::uint64_t nextKey = 0;
+        bool accepting = true;
+        std::uint64_t capWake = 0;     // the count's wake while paused at the cap
+        Clock::time_point resumeAt{};  // after a resource shortage
+        // Handed over by request threads, taken up by the lane's thread.
+        std::mutex lingerMutex;
+        std::vector<TLingering> lingerQueue;
+        std::unordered_map<std::uint64_t, TLingering> lingering;
+    };
+
     void run();
+    void runLane(TLane& lane);
     // Creates, binds and listens; -1 after logging the failed step.
     void setupFailed(std::string_view what, int error);
     int openListeningSocket();
-    void poll();
-    int pollTimeout();
-    void acceptConnections();
-    void pauseAccepting();
-    void resumeAccepting();
+    // Each lane's poller and wake handle, with the listening socket in every poller.
+    bool setUpLanes(int listenSocket);
+    void poll(TLane& lane);
+    int pollTimeout(TLane& lane);
+    void acceptConnections(TLane& lane);
+    void pauseAccepting(TLane& lane);
+    void resumeAccepting(TLane& lane);
     // Receives what the client has sent, without waiting. True when the request
     // is settled (complete, too large, ended or failed) and handed over.
-    bool receive(TParked& parked);
+    bool receive(TLane& lane, TParked& parked);
     // Waits on the poller for more of the request.
-    void park(TParked parked);
-    void readParked(std::uint64_t key);
-    void unpark(std::unordered_map<std::uint64_t, TParked>::iterator parked);
-    void expireParked();
+    void park(TLane& lane, TParked parked);
+    void readParked(TLane& lane, std::uint64_t key);
+    void unpark(TLane& lane, std::unordered_map<std::uint64_t, TParked>::iterator parked);
+    void expireParked(TLane& lane);
     // Hands the connection to a request thread with what became of its request.
-    void handOver(TParked& parked, TReadStatus status, int error, bool clientEnded);
+    void handOver(TLane& lane, TParked& parked, TReadStatus status, int error, bool clientEnded);
     // `address` is the peer the connection counts against; `client` the address
     // the request is logged and judged by (the proxy's client, or the peer).
     void serve(int handle, std::string address, std::string client, TReadResult read);
+    // Serves `read` on the lane's thread when its answer waits for nothing: no
+    // search, no file but the start page, no reverse lookup (the name is in the
+    // cache or not wanted). False: nothing done.
+    bool serveAtOnce(TLane& lane, int handle, const std::string& address, const std::string& client,
+                     const TReadResult& read, TRouteKind kind);
     // The rest of an answer a client does not take at once, and then what it
     // still sends (read and dropped until it closes, drainBytes arrived or
-    // drainTimeout passed), on the poller; then the close. A file tail follows
-    // the unsent bytes; a client that takes none of it for sendTimeout is dropped.
-    void lingerLater(int handle, const std::string& address, std::string unsent,
+    // drainTimeout passed), on the lane's poller; then the close. A file tail
+    // follows the unsent bytes; a client that takes none of it for sendTimeout is
+    // dropped.
+    void lingerLater(TLane& lane, int handle, const std::string& address, std::string unsent,
                      TFileTail file = {});
-    void startLingering();
-    void serveLingering(std::uint64_t key);
-    void endLingering(std::uint64_t key);
+    void startLingering(TLane& lane);
+    void serveLingering(TLane& lane, std::uint64_t key);
+    void endLingering(TLane& lane, std::uint64_t key);
     void deny(int handle, const std::string& address, const std::string& client);
     bool allowed(const std::string& client);
     // One request object over the connection: `act` answers it; what the client
-    // does not take at once is left to the poller, else the connection is released.
-    void answer(int handle, const std::string& address, const std::string& client,
+    // does not take at once is left to the lane's poller, else the connection is
+    // released.
+    void answer(TLane& lane, int handle, const std::string& address, const std::string& client,
                 const std::function<void(THTTPRequest&)>& act);
     void released(const std::string& address);
-    void closeListeningSocket();
-    void wake();
+    // The lane stops accepting; the last lane to do so closes the listening socket.
+    void leaveListeningSocket(TLane& lane);
+    void wake(TLane& lane);
 
     std::uint64_t Watch(int handle, std::shared_ptr<std::atomic<bool>> gone,
                         bool endCounts) override;
@@ -147,6 +195,7 @@ class TAcceptor : private TConnectionWatch {
     TRequestOptions requestOptions_;
     const std::shared_ptr<TConnectionCount> connections_;
     const std::shared_ptr<TPeerNames> names_;
+    const std::shared_ptr<THtmlFileCache> pages_;
 
     // Taken from the settings by Start.
     std::shared_ptr<const TGatewaySettings> snapshot_;
@@ -164,34 +213,17 @@ class TAcceptor : private TConnectionWatch {
     std::atomic<bool> finished_{false};
     std::atomic<bool> setupFailed_{false};
     std::atomic<std::size_t> served_{0};
-    // Guards listenSocket_ and wakeHandle_, so Stop never touches a number the
-    // listening thread has already closed (and the system may have given out again).
+    // Guards listenSocket_ and the lanes' wake handles, so Stop never touches a
+    // number a listening thread has already closed (and the system may have
+    // given out again).
     std::mutex socketMutex_;
     int listenSocket_ = -1;
-    int wakeHandle_ = -1;
+    std::size_t listeningLanes_ = 0;
 
-    // The listening thread's own.
-    int poller_ = -1;
-    std::unordered_map<std::uint64_t, TParked> parked_;
-    std::set<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> deadlines_;
-    std::uint64_t nextKey_ = 0;
-    bool accepting_ = true;
-    std::uint64_t capWake_ = 0;                         // the count's wake while paused at the cap
-    std::chrono::steady_clock::time_point resumeAt_{};  // after a resource shortage
-
-    struct TLingering {
-        int handle;
-        std::string address;
-        std::chrono::steady_clock::time_point deadline;
-        std::string unsent;
-        std::size_t sent = 0;
-        std::size_t drained = 0;
-        TFileTail file;  // sent after `unsent`; owned
-    };
-    // Handed over by request threads, taken up by the listening thread.
-    std::mutex lingerMutex_;
-    std::vector<TLingering> lingerQueue_;
-    std::unordered_map<std::uint64_t, TLingering> lingering_;
+    // The first lane also takes what request threads leave to send or drain,
+    // and watches searches' connections; it ends after the others.
+    std::vector<std::unique_ptr<TLane>> lanes_;
+    std::atomic<std::size_t> otherLanesRunning_{0};
 
     std::mutex watchMutex_;
     // Key: the connection and its flag.

@@ -45,7 +45,7 @@ void reportUnreadable(const std::string& what, const std::string& path, int erro
 THTTPRequest::THTTPRequest(int handle, std::string peerAddress,
                            std::shared_ptr<const TGatewaySettings> settings, TGatewayHost& host,
                            TResultPageBuilder buildPage, TRequestOptions options, TPeerNames* names,
-                           TConnectionWatch* watch)
+                           TConnectionWatch* watch, THtmlFileCache* pages)
     : connection_(handle),
       settings_(std::move(settings)),
       host_(host),
@@ -53,10 +53,12 @@ THTTPRequest::THTTPRequest(int handle, std::string peerAddress,
       options_(options),
       names_(names),
       watch_(watch),
+      pages_(pages),
       logToFile_(settings_->LOGENABLED),
       peerAddress_(std::move(peerAddress)) {}
 
 void THTTPRequest::Run(const TReadResult& read) {
+    clientEnded_ = read.status == TReadStatus::Complete && read.clientEnded;
     try {
         if (!drainLater_) connection_.SetBlocking();
         serve(read);
@@ -76,8 +78,10 @@ void THTTPRequest::Run(const TReadResult& read) {
 
 void THTTPRequest::Deny() {
     try {
-        if (!drainLater_) connection_.SetBlocking();
-        connection_.SetSendTimeout(options_.sendTimeout);
+        if (!drainLater_) {
+            connection_.SetBlocking();
+            connection_.SetSendTimeout(options_.sendTimeout);
+        }
         findPeerName();
         log("Access denied : User: " + clientText());
         sendFixed(DenialPage());
@@ -87,7 +91,7 @@ void THTTPRequest::Deny() {
 }
 
 void THTTPRequest::finish() {
-    needsDrain_ = drainBeforeClose_ || connection_.HasPendingInput();
+    needsDrain_ = drainBeforeClose_ || (!clientEnded_ && connection_.HasPendingInput());
     if (needsDrain_ && !drainLater_) {
         connection_.FinishSending(options_.drainBytes, options_.drainTimeout);
     }
@@ -109,8 +113,13 @@ THTTPRequest::TLeftover THTTPRequest::TakeLeftover() {
     return leftover;
 }
 
+void THTTPRequest::SetPeerName(std::string name) {
+    peerName_ = std::move(name);
+    peerNameKnown_ = true;
+}
+
 void THTTPRequest::findPeerName() {
-    if (names_ != nullptr) peerName_ = names_->Find(peerAddress_);
+    if (names_ != nullptr && !peerNameKnown_) peerName_ = names_->Find(peerAddress_);
 }
 
 void THTTPRequest::log(const std::string& message) {
@@ -128,7 +137,8 @@ void THTTPRequest::serve(const TReadResult& read) {
             std::to_string(read.error));
         return;
     }
-    connection_.SetSendTimeout(options_.sendTimeout);
+    // Sends that never wait (the caller takes what the socket does not) need no time-out.
+    if (!drainLater_) connection_.SetSendTimeout(options_.sendTimeout);
     findPeerName();
     log("Connect: " + clientText());
     if (read.status == TReadStatus::TooLarge) {
@@ -233,11 +243,19 @@ void THTTPRequest::sendPage(TFillText page) {
     }
 }
 
+THtmlFileRead THTTPRequest::readStartPage(const std::string& path, std::string& page, int& error) {
+    if (pages_ == nullptr) return ReadHtmlFile(path, page, error);
+    std::shared_ptr<const std::string> bytes;
+    const THtmlFileRead read = pages_->Read(path, bytes, error);
+    page = bytes ? *bytes : std::string();
+    return read;
+}
+
 void THTTPRequest::sendFile(const std::string& path) {
     try {
         std::string page;
         int error = 0;
-        if (ReadHtmlFile(path, page, error) != THtmlFileRead::Read) {
+        if (readStartPage(path, page, error) != THtmlFileRead::Read) {
             reportUnreadable("the start page", path, error);
         }
         sendPage(page);
@@ -273,7 +291,7 @@ void THTTPRequest::sendRedirect(const std::string& path) {
     try {
         std::string page;
         int error = 0;
-        if (ReadHtmlFile(path, page, error) != THtmlFileRead::Read) {
+        if (readStartPage(path, page, error) != THtmlFileRead::Read) {
             reportUnreadable("the start page", path, error);
         }
         std::string response = RedirectHeader(FileNamePart(path));

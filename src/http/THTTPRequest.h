@@ -11,6 +11,7 @@
 #include "http/ConnectionWatch.h"
 #include "http/FormDecoding.h"
 #include "http/GatewayHost.h"
+#include "http/HtmlFileCache.h"
 #include "http/PeerNames.h"
 #include "http/RequestReader.h"
 #include "http/RequestRoute.h"
@@ -32,13 +33,15 @@ class THTTPRequest {
   public:
     // Takes ownership of the connected socket `handle` from the client at
     // `peerAddress` (dotted decimal). LOGENABLED is copied from `settings` now;
-    // `settings`, `host`, `names` and `watch` must outlive the request. Without
-    // `names` the peer name stays empty; without `watch` searches are not
-    // cancelled when the client goes.
+    // `settings`, `host`, `names`, `watch` and `pages` must outlive the request.
+    // Without `names` the peer name stays empty; without `watch` searches are not
+    // cancelled when the client goes; without `pages` the start page is read for
+    // each request.
     THTTPRequest(int handle, std::string peerAddress,
                  std::shared_ptr<const TGatewaySettings> settings, TGatewayHost& host,
                  TResultPageBuilder buildPage, TRequestOptions options = {},
-                 TPeerNames* names = nullptr, TConnectionWatch* watch = nullptr);
+                 TPeerNames* names = nullptr, TConnectionWatch* watch = nullptr,
+                 THtmlFileCache* pages = nullptr);
 
     // Serves the request `read` and closes the connection. Never throws: an
     // unexpected failure is logged as "Error HTTPRequest: " and the connection
@@ -52,6 +55,9 @@ class THTTPRequest {
     // what the client still sends after it, are left to the caller (TakeLeftover)
     // instead of waited for here.
     void LeaveSlowClientsToCaller();
+    // Called before Run or Deny: the peer's name as the names' cache holds it
+    // (`names` is not asked).
+    void SetPeerName(std::string name);
     struct TLeftover {
         int handle = -1;     // -1: nothing left; the connection is closed
         std::string unsent;  // the rest of the answer
@@ -73,6 +79,8 @@ class THTTPRequest {
 
     // The form values go into the page's own text only (http/FormValueInsertion.h).
     void sendPage(TFillText page);
+    // The start page's bytes, from `pages` when there is one.
+    THtmlFileRead readStartPage(const std::string& path, std::string& page, int& error);
     void sendFile(const std::string& path);
     void sendImage(std::string_view requestPath);
     void sendRedirect(const std::string& path);
@@ -89,11 +97,15 @@ class THTTPRequest {
     TRequestOptions options_;
     TPeerNames* names_;
     TConnectionWatch* watch_;
+    THtmlFileCache* pages_;
     const bool logToFile_;
+    bool peerNameKnown_ = false;
     std::string peerName_;
     std::string peerAddress_;
     TSearchForm form_;
     bool drainBeforeClose_ = false;
     bool drainLater_ = false;
     bool needsDrain_ = false;
+    // The client ended its sending side: nothing can wait unread.
+    bool clientEnded_ = false;
 };

@@ -120,16 +120,19 @@ int TConsoleLoop::Run() {
                                            : static_cast<int>(kStatusInterval.count()));
         }
 
-        pollfd fds[3] = {{queue_.WakeFd(), POLLIN, 0}, {signals.Fd(), POLLIN, 0}, {0, POLLIN, 0}};
+        // Right after a large batch, calls queued meanwhile wait for the next one.
+        const bool batchDue = Clock::now() >= nextBatch_;
+        if (!batchDue) timeout = earlier(timeout, millisecondsUntil(nextBatch_));
+
+        pollfd fds[3] = {{batchDue ? queue_.WakeFd() : -1, POLLIN, 0},
+                         {signals.Fd(), POLLIN, 0},
+                         {0, POLLIN, 0}};
         const nfds_t count = screen_ ? 3 : 2;
         const int ready = ::poll(fds, count, timeout);
         if (ready < 0 && errno != EINTR) break;
 
         if (ready > 0 && fds[0].revents) {
-            // Calls that arrive while a batch runs are taken at once, without
-            // another round through poll; bounded so input and signals get a turn.
-            for (int round = 0; round < kDrainRounds && queue_.Drain() != 0; ++round) {
-            }
+            if (queue_.Drain() >= kBusyBatch) nextBatch_ = Clock::now() + kBatchInterval;
         }
         if (ready > 0 && fds[1].revents) {
             for (const int s : signals.Take()) {

@@ -4,6 +4,7 @@
 // every line added to the log pane also goes to stdout.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -38,8 +39,13 @@ class TConsoleLoop {
     static constexpr std::chrono::milliseconds kRedrawInterval{40};
     // How often the status line (uptime, counts) is brought up to date.
     static constexpr std::chrono::milliseconds kStatusInterval{1000};
-    // Most batches of queued calls run between two looks at signals and input.
-    static constexpr int kDrainRounds = 16;
+    // After a batch of at least kBusyBatch queued calls, the next batch waits
+    // for kBatchInterval: a busy server's log lines are taken many at a time
+    // rather than one wake of this thread (and of the stdout writer) for each
+    // few. Smaller batches are followed at once, so a line of a quiet server is
+    // out as soon as it was written.
+    static constexpr std::size_t kBusyBatch = 16;
+    static constexpr std::chrono::milliseconds kBatchInterval{5};
     static constexpr int kStartFailedStatus = 1;
     // Longest wait at the end for stdout to take the last lines.
     static constexpr std::chrono::milliseconds kOutputFinishTime{2000};
@@ -61,5 +67,6 @@ class TConsoleLoop {
     std::unique_ptr<TOutputWriter> output_;
     std::unique_ptr<TConsoleScreen> screen_;
     Clock::time_point lastDraw_{};
+    Clock::time_point nextBatch_{};
     bool terminalGone_ = false;
 };

@@ -37,18 +37,34 @@ std::string FormatLogRecord(const std::tm& localTime, std::string_view message) 
     return record;
 }
 
-int AppendLogRecord(const std::string& fileName, std::string_view message) {
+namespace {
+
+// The record of `message` stamped with the current local time; false when the
+// time cannot be had.
+bool stampedRecord(std::string_view message, std::string& record) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) return EOVERFLOW;
-    const std::string record = FormatLogRecord(local, message);
+    if (localtime_r(&now, &local) == nullptr) return false;
+    record = FormatLogRecord(local, message);
+    return true;
+}
+
+}  // namespace
+
+int AppendLogRecord(const std::string& fileName, std::string_view message) {
+    std::string record;
+    if (!stampedRecord(message, record)) return EOVERFLOW;
+    return AppendLogRecords(fileName, record);
+}
+
+int AppendLogRecords(const std::string& fileName, std::string_view records) {
     const int fd = ::open(fileName.c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) return errno;
     int error = 0;
     std::size_t done = 0;
-    while (done < record.size()) {
-        const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+    while (done < records.size()) {
+        const ssize_t n = ::write(fd, records.data() + done, records.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = n < 0 ? errno : EIO;
@@ -60,8 +76,40 @@ int AppendLogRecord(const std::string& fileName, std::string_view message) {
     return error;
 }
 
+void TEventLog::BeginBatch() {
+    batching_ = true;
+}
+
+void TEventLog::EndBatch() {
+    batching_ = false;
+    writeBatch();
+}
+
+void TEventLog::writeBatch() {
+    if (batch_.empty()) return;
+    const int error = AppendLogRecords(batchFile_, batch_);
+    batch_.clear();
+    reportFileResult(error, batchFile_);
+}
+
 void TEventLog::appendToFile(std::string_view message) {
-    const int error = AppendLogRecord(settings_.LOGFILE, message);
+    if (!batching_) {
+        reportFileResult(AppendLogRecord(settings_.LOGFILE, message), settings_.LOGFILE);
+        return;
+    }
+    if (batchFile_ != settings_.LOGFILE) {
+        writeBatch();
+        batchFile_ = settings_.LOGFILE;
+    }
+    std::string record;
+    if (!stampedRecord(message, record)) {
+        reportFileResult(EOVERFLOW, settings_.LOGFILE);
+        return;
+    }
+    batch_ += record;
+}
+
+void TEventLog::reportFileResult(int error, const std::string& fileName) {
     if (error == 0) {
         failedFile_.clear();
         return;
@@ -69,10 +117,10 @@ void TEventLog::appendToFile(std::string_view message) {
     // Said in the pane (and so on stdout when headless), not in the file that
     // cannot take it; once a minute while the failure lasts.
     const auto now = std::chrono::steady_clock::now();
-    if (failedFile_ == settings_.LOGFILE && now - lastFileFailure_ < kFileFailureInterval) return;
-    failedFile_ = settings_.LOGFILE;
+    if (failedFile_ == fileName && now - lastFileFailure_ < kFileFailureInterval) return;
+    failedFile_ = fileName;
     lastFileFailure_ = now;
-    pane_.Add("Log: Can't write " + settings_.LOGFILE + ": " + std::to_string(error) + " (" +
+    pane_.Add("Log: Can't write " + fileName + ": " + std::to_string(error) + " (" +
               std::strerror(error) + "); lines are shown here only");
 }
 

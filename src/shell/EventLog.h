@@ -46,6 +46,8 @@ std::string FormatLogRecord(const std::tm& localTime, std::string_view message);
 // `fileName`, creating the file when needed; opened and closed for this one
 // record. Returns 0, or the errno of the failure that lost the record.
 int AppendLogRecord(const std::string& fileName, std::string_view message);
+// The same for records already made (FormatLogRecord), in one write.
+int AppendLogRecords(const std::string& fileName, std::string_view records);
 
 class TEventLog {
   public:
@@ -69,11 +71,22 @@ class TEventLog {
     // Least time between two pane lines about a log file that cannot be written.
     static constexpr std::chrono::seconds kFileFailureInterval{60};
 
+    // Between these, file records wait (stamped when they come, in their order)
+    // and go to the file together at EndBatch: one open and write for a batch of
+    // lines instead of one per line.
+    void BeginBatch();
+    void EndBatch();
+
   private:
     void appendToFile(std::string_view message);
+    void writeBatch();
+    void reportFileResult(int error, const std::string& fileName);
 
     const TGatewaySettings& settings_;
     std::chrono::steady_clock::time_point lastFileFailure_{};
     std::string failedFile_;  // the file of the last failure, empty after a success
     TLogPane& pane_;
+    bool batching_ = false;
+    std::string batchFile_;  // the file the waiting records go to
+    std::string batch_;      // the waiting records
 };

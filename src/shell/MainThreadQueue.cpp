@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 TMainThreadQueue::TMainThreadQueue(std::size_t postCapacity)
     : postCapacity_(postCapacity == 0 ? 1 : postCapacity),
@@ -87,6 +88,7 @@ std::size_t TMainThreadQueue::Drain() {
             roomForPosts_.notify_all();
         }
     }
+    if (!batch_.empty() && batchBegin_) batchBegin_();
     for (Entry& entry : batch_) {
         if (entry.pending == nullptr) {
             try {
@@ -104,7 +106,13 @@ std::size_t TMainThreadQueue::Drain() {
     }
     const std::size_t ran = batch_.size();
     batch_.clear();
+    if (ran != 0 && batchEnd_) batchEnd_();
     return ran;
+}
+
+void TMainThreadQueue::SetBatchCalls(std::function<void()> begin, std::function<void()> end) {
+    batchBegin_ = std::move(begin);
+    batchEnd_ = std::move(end);
 }
 
 void TMainThreadQueue::Close() {

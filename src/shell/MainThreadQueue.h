@@ -40,6 +40,9 @@ class TMainThreadQueue {
     // Main thread: runs every call queued so far, in arrival order, and returns how
     // many ran.
     std::size_t Drain();
+    // Run on the main thread before and after each batch Drain runs (the event
+    // log writes a batch's file records at once). Set before other threads post.
+    void SetBatchCalls(std::function<void()> begin, std::function<void()> end);
 
     // Readable while calls are waiting (an eventfd); for poll().
     int WakeFd() const { return wakeFd_; }
@@ -79,4 +82,6 @@ class TMainThreadQueue {
     int wakeFd_ = -1;
     const std::thread::id mainThread_ = std::this_thread::get_id();
     std::vector<Entry> batch_;  // main thread only
+    std::function<void()> batchBegin_;
+    std::function<void()> batchEnd_;
 };

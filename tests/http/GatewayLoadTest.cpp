@@ -105,12 +105,13 @@ TEST(GatewayLoad, ManyClientsWithSlowAndVanishingOnes) {
     EXPECT_EQ(wrong, 0);
 
     EXPECT_EQ(Exchange(port, getStart), startPage);
-    for (int i = 0;
-         i < 3000 && (acceptor.RunningRequestThreads() > 0 || threadCount() > baseline + 1); ++i) {
+    for (int i = 0; i < 3000 && (acceptor.RunningRequestThreads() > 0 ||
+                                 threadCount() > baseline + TAcceptor::ListeningThreads());
+         ++i) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_EQ(acceptor.RunningRequestThreads(), 0u);
-    EXPECT_EQ(threadCount(), baseline + 1);  // the listening thread
+    EXPECT_EQ(threadCount(), baseline + TAcceptor::ListeningThreads());
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/TempDir.h"
@@ -180,6 +182,48 @@ TEST_F(GatewayTest, EveryPlainRoute) {
         EXPECT_EQ(TakeLog(), c.log) << c.request;
     }
     for (const bool enabled : host_.RequestLogEnabled()) EXPECT_TRUE(enabled);
+}
+
+TEST_F(GatewayTest, TheStartPageIsSentAsItIsOnDiskAtEachRequest) {
+    StartGateway();
+    EXPECT_EQ(Get("/index.html"), PageHeader() + kStartPage);
+    WriteFile(html_ / "index.html", "<p>edited</p>");
+    EXPECT_EQ(Get("/index.html"), PageHeader() + "<p>edited</p>");
+    WriteFile(html_ / "next.tmp", "<p>replaced</p>");
+    fs::rename(html_ / "next.tmp", html_ / "index.html");
+    EXPECT_EQ(Get("/"), RedirectHeader("index.html") + "<p>replaced</p>");
+    fs::remove(html_ / "index.html");
+    EXPECT_EQ(Get("/index.html"), PageHeader());
+}
+
+TEST_F(GatewayTest, EveryConnectionsLinesCompleteAndInOrderWithManyClients) {
+    StartGateway();
+    constexpr int kClients = 8;
+    constexpr int kRequests = 60;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&] {
+            for (int i = 0; i < kRequests; ++i) {
+                if (Get("/index.html") != PageHeader() + kStartPage) ++wrong;
+            }
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(wrong, 0);
+    // A socket number is given out again only after the close, which follows
+    // the connection's last line: per number, its two lines alternate.
+    const std::vector<std::string> lines = host_.RequestLines();
+    EXPECT_EQ(lines.size(), 2u * kClients * kRequests);
+    std::map<std::string, std::string> lastKind;
+    for (const std::string& line : lines) {
+        const std::size_t start = line.find("socket [");
+        ASSERT_NE(start, std::string::npos) << line;
+        const std::string socket = line.substr(start, line.find(']', start) - start);
+        const std::string kind = line.substr(0, line.find(':'));
+        EXPECT_EQ(kind, lastKind[socket] == "Connect" ? "Query (GET)" : "Connect") << line;
+        lastKind[socket] = kind;
+    }
 }
 
 TEST_F(GatewayTest, GetAndPostSearches) {

@@ -53,6 +53,11 @@ TEST(PeerNames, FoundAndMissingNamesAreKept) {
     }
     EXPECT_EQ(resolver->Calls("10.0.0.1"), 1);
     EXPECT_EQ(resolver->Calls("10.0.0.9"), 1);
+    // Without waiting: what the cache holds, a missing name included.
+    EXPECT_EQ(names.Cached("10.0.0.1"), std::optional<std::string>("host-10.0.0.1"));
+    EXPECT_EQ(names.Cached("10.0.0.9"), std::optional<std::string>(""));
+    EXPECT_EQ(names.Cached("10.0.0.2"), std::nullopt);
+    EXPECT_EQ(resolver->Calls("10.0.0.2"), 0);
 }
 
 TEST(PeerNames, ASlowLookupGivesNoNameAndFillsTheCacheLater) {

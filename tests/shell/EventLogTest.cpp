@@ -67,6 +67,30 @@ TEST_F(EventLogTest, FileRecordsAreAppendedWhenLoggingIsOn) {
     EXPECT_EQ(pane_.LineCount(), 8u);
 }
 
+TEST_F(EventLogTest, ABatchsRecordsReachTheirFileInTheirOrder) {
+    const auto masked = [](std::string text) {
+        for (char& c : text) {
+            if (c >= '0' && c <= '9') c = '9';
+        }
+        return text;
+    };
+    const std::string stamp = "99.99.9999 99:99:99    ";
+    const std::string first = settings_.LOGFILE;
+    const std::string second = dir_.File("OTHER.LOG");
+    log_.BeginBatch();
+    log_.RequestLog("one", true);
+    log_.ConsoleLog("two\r\n");
+    log_.RequestLog("pane only", false);
+    settings_.LOGFILE = second;  // a start with other settings
+    log_.RequestLog("three", true);
+    log_.EndBatch();
+    log_.RequestLog("four", true);  // outside a batch
+
+    EXPECT_EQ(masked(ReadFile(first)), stamp + "one\r\n" + stamp + "two\r\n\r\n");
+    EXPECT_EQ(masked(ReadFile(second)), stamp + "three\r\n" + stamp + "four\r\n");
+    EXPECT_EQ(pane_.LineCount(), 6u);
+}
+
 TEST_F(EventLogTest, NoFileWhenLoggingIsOffAndNothingWithoutLogFile) {
     settings_.LOGENABLED = false;
     log_.ConsoleLog("pane only");

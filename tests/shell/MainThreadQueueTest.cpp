@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,45 @@ void serve(TMainThreadQueue& queue, const std::atomic<bool>& done) {
         queue.Drain();
     }
     queue.Drain();
+}
+
+TEST(MainThreadQueue, BatchCallsSurroundEachBatchOfPostedCalls) {
+    TMainThreadQueue queue;
+    std::vector<std::string> events;  // touched by the serving thread only
+    queue.SetBatchCalls([&] { events.push_back("begin"); }, [&] { events.push_back("end"); });
+    constexpr int kThreads = 4, kPosts = 500;
+    std::vector<std::thread> workers;
+    std::atomic<int> finished = 0;
+    std::atomic<bool> done = false;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kPosts; ++i) queue.Post([&] { events.push_back("call"); });
+            if (++finished == kThreads) done = true;
+        });
+    }
+    serve(queue, done);
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(queue.Drain(), 0u);  // nothing queued: no batch calls
+
+    int calls = 0;
+    bool inBatch = false;
+    std::size_t lastBegin = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i] == "begin") {
+            EXPECT_FALSE(inBatch);
+            inBatch = true;
+            lastBegin = i;
+        } else if (events[i] == "end") {
+            EXPECT_TRUE(inBatch);
+            EXPECT_GT(i, lastBegin + 1);  // a batch has calls
+            inBatch = false;
+        } else {
+            EXPECT_TRUE(inBatch);
+            ++calls;
+        }
+    }
+    EXPECT_FALSE(inBatch);
+    EXPECT_EQ(calls, kThreads * kPosts);
 }
 
 TEST(MainThreadQueue, ManyThreadsLoseNothingAndKeepTheirOrder) {
