@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "query/DirectoryWatch.h"
+
 namespace {
 
 // A watched file: its bytes, its permissions, its links and its place.
@@ -62,8 +64,10 @@ THtmlFileRead THtmlFileCache::Read(const std::string& path,
     const THtmlFileRead read = readShared(path, data, error);
     if (read != THtmlFileRead::Read) return read;
     struct stat status {};
+    // A file on a network file system may be changed by another machine unseen.
     const bool keep = watched && data->size() <= kMaxFileSize &&
-                      ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+                      ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                      IsLocalFileSystem(path);
     // A change while the file was read: this answer has the bytes read, the next
     // one reads again.
     if (!takeEvents() && keep) files_.emplace(path, data);

@@ -93,10 +93,22 @@ void TDirectoryWatch::Look(const std::function<void(const TChange&)>& changed) {
     }
 }
 
-bool IsLocalFileSystem(int fd) {
-    struct statfs fs;
-    if (::fstatfs(fd, &fs) != 0) return false;
+namespace {
+
+bool isLocalType(const struct statfs& fs) {
     const auto type = static_cast<std::uint32_t>(fs.f_type);
     return std::find(kLocalFileSystems.begin(), kLocalFileSystems.end(), type) !=
            kLocalFileSystems.end();
+}
+
+}  // namespace
+
+bool IsLocalFileSystem(int fd) {
+    struct statfs fs;
+    return ::fstatfs(fd, &fs) == 0 && isLocalType(fs);
+}
+
+bool IsLocalFileSystem(const std::string& path) {
+    struct statfs fs;
+    return ::statfs(path.c_str(), &fs) == 0 && isLocalType(fs);
 }

@@ -47,3 +47,5 @@ class TDirectoryWatch {
 // watch sees every one: not for network and user-space file systems, whose
 // files other machines or processes may change unseen.
 bool IsLocalFileSystem(int fd);
+// The same for the file system holding `path`.
+bool IsLocalFileSystem(const std::string& path);
