@@ -12,7 +12,7 @@
 # Environment: INDEXES (100) and DOCUMENTS (10000) size the catalogue, DURATION (10s),
 # CONNECTIONS (64; a list such as "16 64" runs each), THREADS (2) shape wrk; ROUNDS (1)
 # the start page runs per server and connection count; RESULT_PAGE (1; 0 skips its
-# run); LOGENABLED (0; 1 has the gateway write its log file, as nginx writes its
+# run); INDEX_CACHE_MB (the gateway's default when unset); LOGENABLED (0; 1 has the gateway write its log file, as nginx writes its
 # access log); SLOW_CLIENTS ("300 1000") the slow runs.
 set -eu
 
@@ -154,6 +154,7 @@ gate_port=$(free_port $((20000 + $$ % 20000)))
 # would close most of them unanswered and count as read errors.
 printf '[CONFIG]\nHTTP_PORT=%s\nHTML_DIR=./html\nINDEX_DIR=./INDEX\nMAX_CONNECTIONS_PER_ADDRESS=4096\nLOGENABLED=%s\n' \
     "$gate_port" "$log_enabled" >"$gate/HTTPGATE.INI"
+[ -n "${INDEX_CACHE_MB:-}" ] && echo "INDEX_CACHE_MB=$INDEX_CACHE_MB" >>"$gate/HTTPGATE.INI"
 "$gate/httpgate" </dev/null >/dev/null &
 gate_pid=$!
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
@@ -20,6 +21,12 @@ constexpr std::int64_t kLargestBlockTable = 4 << 20;
 constexpr std::int64_t kDirectoryOverhead = 1024;
 // No directory takes more than this share of the budget.
 constexpr std::int64_t kBudgetShare = 4;
+// A directory a search used this recently is not dropped for another: searches
+// go through the directories in order, and least-recently-used replacement
+// would drop each just before the next search needs it. When the budget holds
+// fewer directories than the searches use, the first ones read stay and the
+// rest are searched directly.
+constexpr std::chrono::seconds kKeptAfterUse{60};
 
 using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -110,6 +117,7 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
         std::shared_ptr<TCachedIndex> index;  // null: searched directly
         int watch = -1;
         std::list<std::string>::iterator use;
+        std::chrono::steady_clock::time_point used;
     };
 
     std::mutex mutex;
@@ -127,6 +135,10 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     // The root's index directories, and changes to its entries so far.
     std::shared_ptr<const std::vector<std::string>> listing;
     std::uint64_t rootChanges = 0;
+    // When the last search began: the time of use of the directories it takes.
+    std::chrono::steady_clock::time_point now;
+    // A directory read was not kept for want of room, and none has gone since.
+    bool full = false;
     TCounts counts;
 
     void lookLocked();
@@ -134,7 +146,11 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     void dropLocked(std::unordered_map<std::string, TSlot>::iterator slot);
     void forgetAllLocked();
     void releaseLocked(int watchNumber, const std::string& name);
-    void makeRoomLocked(const std::string& keep);
+    // Whether the least recently used directory may be dropped for another.
+    bool evictableLocked() const;
+    // Drops directories not used lately until the bytes fit the budget, `keep`
+    // last; false when `keep` had to go.
+    bool makeRoomLocked(const std::string& keep);
     TCachedDirectory directoryOf(const std::shared_ptr<const TCachedIndex>& index);
 };
 
@@ -159,6 +175,7 @@ void TIndexCache::TState::dropLocked(std::unordered_map<std::string, TSlot>::ite
         --counts.directories;
     }
     ++counts.dropped;
+    full = false;
     releaseLocked(slot->second.watch, slot->first);
     uses.erase(slot->second.use);
     slots.erase(slot);
@@ -209,15 +226,25 @@ void TIndexCache::TState::lookLocked() {
     for (const std::string& name : names) changedLocked(name);
 }
 
-void TIndexCache::TState::makeRoomLocked(const std::string& keep) {
+bool TIndexCache::TState::evictableLocked() const {
+    return !uses.empty() && now - slots.find(uses.back())->second.used >= kKeptAfterUse;
+}
+
+bool TIndexCache::TState::makeRoomLocked(const std::string& keep) {
     while (counts.bytes > budget && !uses.empty()) {
         auto last = std::prev(uses.end());
-        if (*last == keep) {
-            if (last == uses.begin()) return;
-            --last;
+        if (*last == keep && last != uses.begin()) --last;
+        if (*last != keep && now - slots.find(*last)->second.used < kKeptAfterUse) {
+            last = slots.find(keep)->second.use;
         }
+        const bool kept = *last != keep;
         dropLocked(slots.find(*last));
+        if (!kept) {
+            full = true;
+            return false;
+        }
     }
+    return true;
 }
 
 TCachedDirectory TIndexCache::TState::directoryOf(
@@ -245,6 +272,7 @@ void TIndexCache::BeginSearch(const std::string& root) {
     // The watch queue is made by the first search, so a process that never
     // searches holds none.
     if (!state.watch.Start()) return;
+    state.now = std::chrono::steady_clock::now();
     state.lookLocked();
     // One stat of the root per search: another directory under its path (or
     // another root) starts afresh.
@@ -287,9 +315,13 @@ std::shared_ptr<TCachedIndex> TIndexCache::find(const std::string& root, const s
         if (const auto slot = state.slots.find(name); slot != state.slots.end()) {
             if (!slot->second.index) return nullptr;
             state.uses.splice(state.uses.begin(), state.uses, slot->second.use);
+            slot->second.used = state.now;
             ++state.counts.found;
             return slot->second.index;
         }
+        // No room, and none to be made: searched directly, without a read.
+        if ((state.full || state.counts.bytes >= state.budget) && !state.evictableLocked())
+            return nullptr;
         if (!state.reading.emplace(name, false).second) return nullptr;
     }
 
@@ -323,12 +355,12 @@ std::shared_ptr<TCachedIndex> TIndexCache::find(const std::string& root, const s
     slot.index = index;
     slot.watch = watchNumber;
     slot.use = state.uses.begin();
+    slot.used = state.now;
     ++state.counts.read;
     if (!index) return nullptr;
     state.counts.bytes += index->bytes;
     ++state.counts.directories;
-    state.makeRoomLocked(name);
-    return index;
+    return state.makeRoomLocked(name) ? index : nullptr;
 }
 
 std::shared_ptr<const std::vector<std::string>> TIndexCache::IndexDirectories(

@@ -108,6 +108,11 @@ TEST_F(IndexCacheSearch, SameResultsAsReadingAfreshWithinAnyBudget) {
         ExpectSameAsUncached(root_, cache, "budget " + std::to_string(budget));
         const TIndexCache::TCounts counts = cache->Counts();
         EXPECT_LE(counts.bytes, budget);
+        // Once full, the directories kept stay and the rest are not read again
+        // (searches go through them in order: each would drop the next one needed).
+        SearchWith(root_, "ka", kModes[0], cache);
+        EXPECT_EQ(cache->Counts().read, counts.read) << budget;
+        EXPECT_EQ(cache->Counts().directories, counts.directories) << budget;
         if (budget > 60000) {
             EXPECT_EQ(counts.directories, 7);  // all but the one with a damaged letter table
             EXPECT_EQ(counts.read, 9);         // and the empty directory
