@@ -387,3 +387,9 @@ TIndexCache::TCounts TIndexCache::Counts() const {
     const std::lock_guard lock(state_->mutex);
     return state_->counts;
 }
+
+std::shared_ptr<const std::vector<std::string>> IndexDirectoriesOf(const std::string& root,
+                                                                   TIndexCache* cache) {
+    if (cache != nullptr) return cache->IndexDirectories(root);
+    return std::make_shared<const std::vector<std::string>>(ListIndexDirectories(root));
+}

@@ -93,3 +93,8 @@ class TIndexCache {
 
     std::shared_ptr<TState> state_;
 };
+
+// The index directories of `root`: from `cache` (after its BeginSearch) when
+// there is one, listed now otherwise.
+std::shared_ptr<const std::vector<std::string>> IndexDirectoriesOf(const std::string& root,
+                                                                   TIndexCache* cache);

@@ -12,8 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "indexfiles/DosDateTime.h"
@@ -136,9 +134,7 @@ void TIndexerFinder::OpenIndex(const std::string& dir, int keyWidth) {
     cached_.reset();
     indexDirName_ = directoryName(dir);
     snapshot_ = openSnapshot(dir);
-    keywordReader_.Open(TIndexFileRef(snapshot_, kKeywordListFileName), keyWidth);
-    documentReader_.Open(TIndexFileRef(snapshot_, kDocumentListFileName), keyWidth);
-    fanReader_.Open(TIndexFileRef(snapshot_, kFanIndexFileName), kFanReaderWidth);
+    pointReaders();
     const TIndexFileOpen info = snapshot_->Open(kIndexInfoFileName);
     if (info.file) {
         ReadIndexInfo(info.file->Descriptor(), info.file->Name(), indexInfo_);
@@ -154,6 +150,10 @@ void TIndexerFinder::openCachedIndex(const std::string& dir, TIndexCache::TOpene
     indexDirName_ = directoryName(dir);
     snapshot_ = std::move(opened.snapshot);
     cached_ = std::move(opened.index);
+    pointReaders();
+}
+
+void TIndexerFinder::pointReaders() {
     keywordReader_.Open(TIndexFileRef(snapshot_, kKeywordListFileName), keyWidth_);
     documentReader_.Open(TIndexFileRef(snapshot_, kDocumentListFileName), keyWidth_);
     fanReader_.Open(TIndexFileRef(snapshot_, kFanIndexFileName), kFanReaderWidth);
@@ -202,9 +202,7 @@ TSearchResult TIndexerFinder::Search(std::string_view query) {
     std::vector<TListedIndex> listed;
     std::size_t searched = 0;
     const std::shared_ptr<const std::vector<std::string>> names =
-        options_.indexCache ? options_.indexCache->IndexDirectories(options_.indexRoot)
-                            : std::make_shared<const std::vector<std::string>>(
-                                  ListIndexDirectories(options_.indexRoot));
+        IndexDirectoriesOf(options_.indexRoot, options_.indexCache.get());
     listed.reserve(names->size());
     for (const std::string& name : *names) {
         const bool chosen = only.empty() || std::find(only.begin(), only.end(), name) != only.end();
@@ -290,8 +288,11 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
         }
         progress.notify_all();
     };
-    const auto work = [&](TIndexerFinder& finder) {
+    // A helper searches with a finder of its own, made on its thread.
+    const auto work = [&](bool helper) {
         try {
+            std::optional<TIndexerFinder> own;
+            TIndexerFinder& finder = helper ? own.emplace(options_) : *this;
             std::size_t index = 0;
             std::int64_t room = 0;
             while (takeNext(index, room)) {
@@ -310,23 +311,9 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
     };
 
     for (std::size_t i = 0; i < helpers.Count(); ++i) {
-        const bool started = helpers.Start([&] {
-            try {
-                TIndexerFinder finder(options_);
-                work(finder);
-            } catch (...) {
-                // work() keeps what it throws; only making the finder may fail here.
-                {
-                    const std::lock_guard lock(mutex);
-                    if (!failure) failure = std::current_exception();
-                    done = true;
-                }
-                progress.notify_all();
-            }
-        });
-        if (!started) break;  // no thread now: fewer search
+        if (!helpers.Start([&] { work(true); })) break;  // no thread now: fewer search
     }
-    work(*this);
+    work(false);
     helpers.Wait();
     if (failure) std::rethrow_exception(failure);
 }

@@ -92,6 +92,8 @@ class TIndexerFinder {
     void loadListTables();
     // Points the readers at the directory `dir` as the cache holds it.
     void openCachedIndex(const std::string& dir, TIndexCache::TOpened opened);
+    // Points the three readers at the open index's snapshot.
+    void pointReaders();
     // INDEX.IDX of the open index.
     const TIndexInfo& openInfo() const { return cached_ ? cached_->info : indexInfo_; }
     // Lets go of the open index's files.

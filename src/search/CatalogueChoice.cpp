@@ -61,9 +61,7 @@ std::string CatalogueChoiceFields(const std::string& indexRoot,
     // Changes since the search are seen here too.
     if (cache != nullptr) cache->BeginSearch(indexRoot);
     const std::shared_ptr<const std::vector<std::string>> listing =
-        cache != nullptr
-            ? cache->IndexDirectories(indexRoot)
-            : std::make_shared<const std::vector<std::string>>(ListIndexDirectories(indexRoot));
+        IndexDirectoriesOf(indexRoot, cache);
     const std::vector<std::string>& present = *listing;
     if (present.size() < 2) return {};
     std::string fields;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/DamagedCatalogue.h"
 #include "../support/TempDir.h"
 #include "catalogue/SyntheticCatalogue.h"
 #include "query/IndexCache.h"
@@ -84,13 +85,10 @@ class IndexCacheSearch : public ::testing::Test {
         WriteSyntheticCatalogue(other_, {.indexes = 9, .documents = 80, .seed = 6});
         // A letter table that cannot be read, a document list cut short, an
         // empty directory and a stray file.
-        const fs::path table = root_ / SyntheticIndexName(2) / "KW_FAN.IDY";
-        fs::remove(table);
-        fs::create_directory(table);
-        const fs::path documents = root_ / SyntheticIndexName(6) / "DOC_FAN.IDX";
-        fs::resize_file(documents, fs::file_size(documents) / 2);
-        fs::create_directory(root_ / "synth-0003a");
-        WriteFile(root_ / "synth-0004a", "stray");
+        DamageSyntheticCatalogue(root_, {.unreadableLetterTable = 2,
+                                         .cutDocumentList = 6,
+                                         .emptyDirectoryAfter = 3,
+                                         .strayFileAfter = 4});
     }
 
     fs::path Index(std::uint32_t number) const { return root_ / SyntheticIndexName(number); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/DamagedCatalogue.h"
 #include "../support/TempDir.h"
 #include "catalogue/SyntheticCatalogue.h"
 #include "query/ProblemLog.h"
@@ -50,13 +51,10 @@ class ParallelSearch : public ::testing::Test {
         WriteSyntheticCatalogue(root, {.indexes = 48, .documents = 60, .seed = 11});
         // An index that cannot be opened takes no number; one that fails inside
         // keeps its hits so far; an empty directory and a stray file are listed.
-        const fs::path table = root / SyntheticIndexName(7) / "KW_FAN.IDY";
-        fs::remove(table);
-        fs::create_directory(table);
-        const fs::path documents = root / SyntheticIndexName(30) / "DOC_FAN.IDX";
-        fs::resize_file(documents, fs::file_size(documents) / 2);
-        fs::create_directory(root / "synth-0020a");
-        WriteFile(root / "synth-0040a", "stray");
+        DamageSyntheticCatalogue(root, {.unreadableLetterTable = 7,
+                                        .cutDocumentList = 30,
+                                        .emptyDirectoryAfter = 20,
+                                        .strayFileAfter = 40});
     }
     static void TearDownTestSuite() {
         delete dir_;
