@@ -5,10 +5,11 @@ For each split of a synthetic catalogue (`catalogue synth`, indexes x documents)
 the same stored paths are given to plocate and to two FTS5 tables (word and
 trigram tokenizers). Every query kind is run by every tool in turn, round after
 round, so load from elsewhere falls on all of them alike; each process is started
-and waited for directly (no shell), and its wall time and peak memory are taken
-from the wait. Printed: medians in milliseconds ("alone": ours searching with one
-thread) and ours / peer ratios (lower is better; "-" where a peer cannot express
-the query).
+and waited for directly (no shell), and its wall time is taken around the wait.
+Printed: medians in milliseconds ("alone": ours searching with one thread) and
+ours / peer ratios (lower is better; "-" where a peer cannot express the query);
+then, listing every row of the common word, the median time and the peak memory
+(taken through GNU time, see peak_memory).
 
 Usage: bench/search-bench.py BUILD_DIR [RUNS]
   GATE_BENCH_SPLITS   splits to run, e.g. "100x10000 1000x1000" (default: all four)
@@ -22,6 +23,7 @@ import shutil
 import sqlite3
 import statistics
 import sys
+import tempfile
 import time
 
 SPLITS = ["10x100000", "100x10000", "1000x1000", "300x10000"]
@@ -38,6 +40,19 @@ def run(argv):
     elapsed = (time.perf_counter_ns() - start) / 1e6
     os.close(devnull)
     return elapsed, usage.ru_maxrss
+
+
+def peak_memory(argv):
+    """Peak resident KiB of one process, taken by GNU time: a process spawned from
+    this script starts with the script's own pages counted in its peak (vfork and
+    fork both carry the parent's resident size into the child's high-water mark),
+    which would hide the tool's own figure under the script's."""
+    gnu_time = shutil.which("time", path="/usr/bin:/bin")
+    if not gnu_time:
+        return run(argv)[1]
+    with tempfile.NamedTemporaryFile(mode="r") as out:
+        run([gnu_time, "-f", "%M", "-o", out.name] + argv)
+        return int(out.read().split()[-1])
 
 
 def prepare(catalogue, data, split):
@@ -172,12 +187,17 @@ def main():
             print(f"{kind:<16}{cell('ours')}{cell('alone')}{cell('plocate')}{cell('fts5')}"
                   f"{ratio('plocate', 10)}{ratio('fts5', 8)}")
         # Peak memory listing every row of the common word, without a limit.
-        ours_all = run([catalogue, "search", "--limit", "100000000", root, words["common"]])
-        line = f"all rows of '{words['common']}': ours {ours_all[0]:.0f} ms, {ours_all[1] // 1024} MiB"
+        all_rows = {"ours": [catalogue, "search", "--limit", "100000000", root, words["common"]]}
         if plocate and os.path.exists(os.path.join(folder, "plocate.db")):
-            loc_all = run([plocate, "-d", os.path.join(folder, "plocate.db"), "-i", words["common"]])
-            line += f"; plocate {loc_all[0]:.0f} ms, {loc_all[1] // 1024} MiB"
-        print(line)
+            all_rows["plocate"] = [plocate, "-d", os.path.join(folder, "plocate.db"), "-i",
+                                   words["common"]]
+        all_times = collections.defaultdict(list)
+        for _ in range(max(1, runs // 3)):
+            for name, argv in all_rows.items():
+                all_times[name].append(run(argv)[0])
+        print(f"all rows of '{words['common']}': " + "; ".join(
+            f"{name} {statistics.median(all_times[name]):.0f} ms, "
+            f"{peak_memory(argv) / 1024:.1f} MiB" for name, argv in all_rows.items()))
 
 
 if __name__ == "__main__":

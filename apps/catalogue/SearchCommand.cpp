@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr std::size_t kHitMemory = 4 * 1024 * 1024;
+
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -115,23 +117,24 @@ int RunSearchCommand(std::span<const std::string_view> args) {
     TSearchOptions options;
     options.indexRoot = *root;
     options.hitLimit = limit;
+    // A list of every hit of a large catalogue is sorted on disk rather than held.
+    options.hitMemory = kHitMemory;
     options.caseSensitive = caseSensitive;
     const TSearchLevel modes = SearchLevelModes(level);
     options.prefixMatch = modes.prefixMatch;
     options.totalSearch = modes.totalSearch;
     options.kinds = kinds;
     options.threads = threads;
-    const TSearchResult result = TIndexerFinder(std::move(options)).Search(query);
+    TSearchResult result = TIndexerFinder(std::move(options)).Search(query);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    const THitList& hits = result.hits;
-    for (std::size_t i = 0; i < hits.Count(); ++i) {
-        const std::string line = HitLineText(hits[i]);
+    THitList& hits = result.hits;
+    const std::size_t written = hits.EachLine([](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
-    }
-    std::printf("%zu hits, %" PRId64 " candidates, %.6f s\n", hits.Count(), result.candidateTotal,
+    });
+    std::printf("%zu hits, %" PRId64 " candidates, %.6f s\n", written, result.candidateTotal,
                 seconds);
     return kExitOk;
 }

@@ -5,8 +5,11 @@
 
 #include "query/ProblemLog.h"
 
-TOutcomeMerger::TOutcomeMerger(std::int64_t hitLimit, const TSearchControl& control)
-    : hitLimit_(hitLimit), control_(control) {}
+TOutcomeMerger::TOutcomeMerger(std::int64_t hitLimit, std::size_t hitMemory,
+                               const TSearchControl& control)
+    : hitLimit_(hitLimit), control_(control) {
+    result_.hits.SpillAbove(hitMemory);
+}
 
 void TOutcomeMerger::Merge(TIndexOutcome outcome) {
     if (done_) return;
@@ -43,7 +46,7 @@ void TOutcomeMerger::Merge(TIndexOutcome outcome) {
 
 TSearchResult TOutcomeMerger::Finish() {
     const std::size_t limit = hitLimit_ < 0 ? 0 : static_cast<std::size_t>(hitLimit_);
-    while (result_.hits.Count() > limit) result_.hits.DeleteLast();
+    result_.hits.CutTo(limit);
     result_.indexes = std::move(indexes_);
     return std::move(result_);
 }

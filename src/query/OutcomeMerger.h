@@ -5,6 +5,7 @@
 // that could not be opened takes no number, and the search ends at the first
 // outcome that fills the list or was stopped.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +16,7 @@
 
 class TOutcomeMerger {
   public:
-    TOutcomeMerger(std::int64_t hitLimit, const TSearchControl& control);
+    TOutcomeMerger(std::int64_t hitLimit, std::size_t hitMemory, const TSearchControl& control);
 
     // A listed directory that the search leaves out (onlyIndexes): it keeps its number.
     void Skip() { ++number_; }

@@ -18,6 +18,9 @@ struct TSearchOptions {
     std::string indexRoot;  // ends with '/'
     // Hits kept; the list is cut to this many in its order.
     std::int64_t hitLimit = 1000;
+    // About the memory the hit list may take before it spills to a temporary
+    // file (THitList::SpillAbove); 0: every hit is held in memory.
+    std::size_t hitMemory = 0;
     bool caseSensitive = true;
     bool prefixMatch = false;  // words match keywords that begin with them
     bool totalSearch = false;  // words match keywords that contain them

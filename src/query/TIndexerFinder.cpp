@@ -210,7 +210,7 @@ TSearchResult TIndexerFinder::Search(std::string_view query) {
         listed.push_back({name, chosen});
     }
 
-    TOutcomeMerger merger(options_.hitLimit, options_.control);
+    TOutcomeMerger merger(options_.hitLimit, options_.hitMemory, options_.control);
     const std::size_t threads = options_.threads == 0 ? searched : options_.threads;
     std::size_t next = 0;
     if (threads > 1) {

@@ -55,6 +55,7 @@ struct TModes {
     bool total = false;
     TCandidateKinds kinds;
     std::int64_t hitLimit = 1000;
+    std::size_t hitMemory = 0;
 };
 
 TModes Matching(bool caseSensitive, bool prefix, bool total) {
@@ -73,8 +74,11 @@ TFound Search(const fs::path& root, const std::string& query, const TModes& mode
     options.prefixMatch = modes.prefix;
     options.totalSearch = modes.total;
     options.kinds = modes.kinds;
-    const TSearchResult result = TIndexerFinder(options).Search(query);
-    return {result.hits.Lines(), result.candidateTotal};
+    options.hitMemory = modes.hitMemory;
+    TSearchResult result = TIndexerFinder(options).Search(query);
+    TFound found{{}, result.candidateTotal};
+    result.hits.EachLine([&](std::string_view line) { found.lines.emplace_back(line); });
+    return found;
 }
 
 // Field `n` (1-based, the rank key counting as part of field 1) of every line.
@@ -297,21 +301,27 @@ TEST(IndexerFinder, HitLimitKeepsTheLinesThatSortFirst) {
         WriteIndex(root.Path() / name, docs);
     }
 
-    TModes modes;
-    modes.hitLimit = 3;
-    const TFound limited = Search(root.Path(), "common", modes);
-    EXPECT_EQ(Field(limited.lines, 1), (Strings{"00000a/file0", "00010a/file1", "00020a/file2"}));
-    // The search stopped in the first index, after all of its candidates counted.
-    EXPECT_EQ(limited.candidateTotal, 5);
+    // Held in memory, and spilled to a temporary file at every hit.
+    for (const std::size_t memory : {std::size_t{0}, std::size_t{1}}) {
+        TModes modes;
+        modes.hitMemory = memory;
+        modes.hitLimit = 3;
+        const TFound limited = Search(root.Path(), "common", modes);
+        EXPECT_EQ(Field(limited.lines, 1),
+                  (Strings{"00000a/file0", "00010a/file1", "00020a/file2"}));
+        // The search stopped in the first index, after all of its candidates counted.
+        EXPECT_EQ(limited.candidateTotal, 5);
 
-    modes.hitLimit = 0;
-    EXPECT_TRUE(Search(root.Path(), "common", modes).lines.empty());
+        modes.hitLimit = 0;
+        EXPECT_TRUE(Search(root.Path(), "common", modes).lines.empty());
 
-    const TFound all = Search(root.Path(), "common");
-    EXPECT_EQ(all.lines.size(), 10u);
-    EXPECT_EQ(all.candidateTotal, 10);
-    EXPECT_EQ(Field(all.lines, 1).front(), "00000a/file0");
-    EXPECT_EQ(Field(all.lines, 1)[1], "00000b/file0");
+        modes.hitLimit = 1000;
+        const TFound all = Search(root.Path(), "common", modes);
+        EXPECT_EQ(all.lines.size(), 10u);
+        EXPECT_EQ(all.candidateTotal, 10);
+        EXPECT_EQ(Field(all.lines, 1).front(), "00000a/file0");
+        EXPECT_EQ(Field(all.lines, 1)[1], "00000b/file0");
+    }
 }
 
 TEST(IndexerFinder, DamagedHiddenAndStrayEntries) {
