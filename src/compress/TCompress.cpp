@@ -41,6 +41,14 @@ void yieldProcessor() {
     std::this_thread::yield();
 }
 
+// One decoder per thread, used for every block it expands: its 60 KiB state is
+// then neither allocated nor cleared per block (each decoding starts afresh), and
+// a page with a dozen extracts leaves no 60 KiB holes in the heap.
+TLh5Decoder& threadDecoder() {
+    thread_local TLh5Decoder decoder;
+    return decoder;
+}
+
 }  // namespace
 
 struct TCompThreadSafety : TLh5Input, TLh5Output {
@@ -54,8 +62,6 @@ struct TCompThreadSafety : TLh5Input, TLh5Output {
     std::array<std::uint8_t, kBufferSize> outBuffer;
     std::size_t outFill = 0;
     std::uint32_t outSum = 0;
-
-    std::unique_ptr<TLh5Decoder> decoder;
 
     void begin(TStream& d, TStream& s, std::uint64_t payloadSize) {
         dest = &d;
@@ -154,14 +160,7 @@ void TCompress::ExpandStream(TStream& dest, TStream& source) {
         case TCompressMethod::Cus:
             break;  // no custom handler is installed: nothing is written
         case TCompressMethod::Lh5:
-            s.decoder = std::make_unique<TLh5Decoder>();
-            try {
-                s.decoder->decode(s, header->expandedSize, s);
-            } catch (...) {
-                s.decoder.reset();
-                throw;
-            }
-            s.decoder.reset();
+            threadDecoder().decode(s, header->expandedSize, s);
             break;
     }
     s.flushOut();

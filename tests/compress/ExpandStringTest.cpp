@@ -5,7 +5,9 @@
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <typeindex>
+#include <vector>
 
 #include "Lh5TestStream.h"
 #include "compress/BlockHeader.h"
@@ -111,6 +113,38 @@ TEST(ExpandString, Lh5BlockEdges) {
     // No custom handler: nothing is written, which passes only with checksum 0.
     EXPECT_EQ(ExpandString(block("CUS", 10, 0, "payload")), "");
     EXPECT_THROW(ExpandString(block("CUS", 10, 1, "payload")), EBadChecksum);
+}
+
+TEST(ExpandString, ABlockAfterAFailedOneExpandsAsOnAFreshThread) {
+    // Each thread keeps one decoder for all the blocks it expands.
+    const std::string text = readVector("text.lh5");
+    const std::string textOut = readVector("text.out");
+    const std::string few = readVector("few.lh5");
+    const std::string fewOut = readVector("few.out");
+    const std::string blocks[] = {
+        lh5Block(text, textOut),
+        block("LH5", 3, 0, std::string("\x00\x01\x0F\xFF\xFF\xFF", 6)),  // bad table
+        lh5Block(text.substr(0, text.size() / 2), textOut),              // cut short
+        lh5Block(few, fewOut),
+        lh5Block(text.substr(0, 40), textOut.substr(0, 100)),  // ends inside a block
+        lh5Block(text, textOut),
+    };
+    const auto expand = [](const std::string& input) {
+        TMemoryStream source{std::string(input)};
+        TMemoryStream dest;
+        try {
+            TCompress().ExpandStream(dest, source);
+        } catch (const ECompressError& e) {
+            return std::string("error: ") + e.what() + " after " + dest.release();
+        }
+        return dest.release();
+    };
+    std::vector<std::string> fresh;
+    for (const std::string& input : blocks)
+        std::thread([&] { fresh.push_back(expand(input)); }).join();
+    for (std::size_t i = 0; i < std::size(blocks); ++i) EXPECT_EQ(expand(blocks[i]), fresh[i]) << i;
+    EXPECT_EQ(fresh.front(), textOut);
+    EXPECT_EQ(fresh[3], fewOut);
 }
 
 TEST(ExpandString, RefusedBlocksRaiseTheirErrors) {

@@ -1,6 +1,6 @@
 // Arbitrary bytes through ExpandString: the result is the input unchanged, or an
-// expansion consistent with the header, or one of the expander's own errors.
-// Anything else aborts.
+// expansion consistent with the header (for LH5, what a fresh decoder gives), or
+// one of the expander's own errors. Anything else aborts.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,6 +9,7 @@
 #include "compress/BlockHeader.h"
 #include "compress/CompressErrors.h"
 #include "compress/ExpandString.h"
+#include "compress/Lh5Decoder.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::int64_t want = header->expandedSize;
             const std::int64_t got = std::int64_t(out.size());
             if (want <= 0 ? got != 0 : (got < want || got >= want + 256)) std::abort();
+            // The expander reuses its thread's decoder: nothing of the inputs before
+            // may show in this one's output.
+            if (want > 0 && out != DecodeLH5(payload, static_cast<std::size_t>(want))) std::abort();
             break;
         }
         case TCompressMethod::Cus:
