@@ -1,7 +1,6 @@
 #include "http/HtmlFileCache.h"
 
 #include <stdlib.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,16 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "query/DirectoryWatch.h"
-
 namespace {
-
-// A watched file: its bytes, its permissions, its links and its place.
-constexpr std::uint32_t kFileEvents =
-    IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-// A watched directory: its entries (told by name), and the directory itself.
-constexpr std::uint32_t kDirectoryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                           IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 std::string realPath(const std::string& path) {
     const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr),
@@ -37,17 +27,15 @@ THtmlFileRead readShared(const std::string& path, std::shared_ptr<const std::str
 
 }  // namespace
 
-THtmlFileCache::THtmlFileCache() : notify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+THtmlFileCache::THtmlFileCache() : watching_(watch_.Start()) {}
 
-THtmlFileCache::~THtmlFileCache() {
-    if (notify_ >= 0) ::close(notify_);
-}
+THtmlFileCache::~THtmlFileCache() = default;
 
 THtmlFileRead THtmlFileCache::Read(const std::string& path,
                                    std::shared_ptr<const std::string>& data, int& error) {
     data.reset();
     error = 0;
-    if (notify_ < 0 || !path.starts_with('/') || path.find('\0') != std::string::npos) {
+    if (!watching_ || !path.starts_with('/') || path.find('\0') != std::string::npos) {
         return readShared(path, data, error);
     }
     // Held while a missing file is read, so no event is taken by another
@@ -76,29 +64,17 @@ THtmlFileRead THtmlFileCache::Read(const std::string& path,
 
 bool THtmlFileCache::takeEvents() {
     bool changed = false;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(notify_, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        for (std::size_t offset = 0;
-             offset + sizeof(inotify_event) <= static_cast<std::size_t>(got);) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            offset += sizeof(inotify_event) + event->len;
-            if ((event->mask & IN_Q_OVERFLOW) != 0) {
-                changed = true;
-                continue;
-            }
-            const auto watch = watches_.find(event->wd);
-            if (watch == watches_.end()) continue;
-            // The name is padded with NULs.
-            const std::string_view name = event->len == 0 ? std::string_view() : event->name;
-            if (watch->second.file || name.empty() || watch->second.names.contains(name)) {
-                changed = true;
-            }
-            if ((event->mask & IN_IGNORED) != 0) watches_.erase(watch);
+    watch_.Look([&](const TDirectoryWatch::TChange& change) {
+        if (change.overflow) {
+            changed = true;
+            return;
         }
-    }
+        const auto watch = watches_.find(change.watch);
+        if (watch == watches_.end()) return;
+        if (watch->second.file || change.name.empty() || watch->second.names.contains(change.name))
+            changed = true;
+        if (change.ended) watches_.erase(watch);
+    });
     if (changed) files_.clear();
     return changed;
 }
@@ -125,8 +101,8 @@ bool THtmlFileCache::watchChain(const std::string& absolutePath) {
 }
 
 bool THtmlFileCache::addWatch(const std::string& path, bool file, const std::string& entry) {
-    const int wd =
-        ::inotify_add_watch(notify_, path.c_str(), file ? kFileEvents : kDirectoryEvents);
+    const int wd = watch_.WatchPath(
+        path, file ? TDirectoryWatch::TWatched::File : TDirectoryWatch::TWatched::Entries);
     if (wd < 0) return false;
     TWatch& watch = watches_[wd];
     watch.file = file;

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "http/HtmlFiles.h"
+#include "query/DirectoryWatch.h"
 
 class THtmlFileCache {
   public:
@@ -49,7 +50,8 @@ class THtmlFileCache {
     bool watchChain(const std::string& absolutePath);
     bool addWatch(const std::string& path, bool file, const std::string& entry);
 
-    int notify_ = -1;
+    TDirectoryWatch watch_;
+    const bool watching_;  // the watch queue was had
     std::mutex mutex_;
     std::unordered_map<int, TWatch> watches_;
     std::unordered_map<std::string, std::shared_ptr<const std::string>> files_;

@@ -17,6 +17,11 @@ constexpr std::uint32_t kWatchedChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE
                                           IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_DELETE_SELF |
                                           IN_MOVE_SELF | IN_ONLYDIR;
 
+constexpr std::uint32_t kFileChanges =
+    IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
 // statfs f_type values of local disk, memory and read-only image file systems.
 constexpr std::array<std::uint32_t, 22> kLocalFileSystems = {
     0xEF53,      // ext2, ext3, ext4
@@ -63,6 +68,12 @@ int TDirectoryWatch::Watch(int dirFd) {
     // names now.
     const std::string path = "/proc/self/fd/" + std::to_string(dirFd);
     return ::inotify_add_watch(fd_, path.c_str(), kWatchedChanges);
+}
+
+int TDirectoryWatch::WatchPath(const std::string& path, TWatched watched) {
+    if (fd_ < 0) return -1;
+    return ::inotify_add_watch(fd_, path.c_str(),
+                               watched == TWatched::File ? kFileChanges : kEntryChanges);
 }
 
 void TDirectoryWatch::Unwatch(int watch) {

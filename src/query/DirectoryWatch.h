@@ -1,8 +1,8 @@
 #pragma once
-// Watches on directories (inotify), read without blocking: which watched
-// directories, and which entries of them, changed since the last look. The
-// kernel queues a change before the call that made it returns, so a look made
-// after that call sees it.
+// Watches on directories and files (inotify), read without blocking: which
+// watched directories, and which entries of them, changed since the last look.
+// The kernel queues a change before the call that made it returns, so a look
+// made after that call sees it.
 
 #include <functional>
 #include <string>
@@ -33,6 +33,15 @@ class TDirectoryWatch {
     // renaming. The watch number, or -1 when no watch could be added (errno).
     // A directory watched twice gives the same number.
     int Watch(int dirFd);
+    // What WatchPath watches.
+    enum class TWatched {
+        File,     // its bytes and attributes, its removal and renaming
+        Entries,  // a directory: entries created, removed, renamed or changed in
+                  // their attributes (not written), and its own removal and renaming
+    };
+    // Watches what `path` names now (a link followed). The watch number, or -1
+    // when no watch could be added (errno; ENOTDIR for Entries of a file).
+    int WatchPath(const std::string& path, TWatched watched);
     void Unwatch(int watch);
 
     // Calls `changed` for each change queued since the last look.
