@@ -30,6 +30,13 @@ constexpr std::chrono::seconds kKeptAfterUse{60};
 
 using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
 
+// Generations are numbered across all caches of the process.
+std::atomic<std::uint64_t> lastGeneration{0};
+
+std::uint64_t nextGeneration() {
+    return ++lastGeneration;
+}
+
 std::optional<TIdentity> identityOf(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return std::nullopt;
@@ -140,6 +147,7 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     // A directory read was not kept for want of room, and none has gone since.
     bool full = false;
     TCounts counts;
+    std::uint64_t generation = nextGeneration();
 
     void lookLocked();
     void changedLocked(const std::string& name);
@@ -176,6 +184,7 @@ void TIndexCache::TState::dropLocked(std::unordered_map<std::string, TSlot>::ite
     }
     ++counts.dropped;
     full = false;
+    generation = nextGeneration();
     releaseLocked(slot->second.watch, slot->first);
     uses.erase(slot->second.use);
     slots.erase(slot);
@@ -196,6 +205,7 @@ void TIndexCache::TState::forgetAllLocked() {
     rootIdentity.reset();
     listing.reset();
     ++rootChanges;
+    generation = nextGeneration();
 }
 
 void TIndexCache::TState::lookLocked() {
@@ -211,6 +221,7 @@ void TIndexCache::TState::lookLocked() {
             names.emplace_back(change.name);
             listing.reset();
             ++rootChanges;
+            generation = nextGeneration();
             return;
         }
         const auto it = watched.find(change.watch);
@@ -351,6 +362,7 @@ std::shared_ptr<TCachedIndex> TIndexCache::find(const std::string& root, const s
         return nullptr;
     }
     state.uses.push_front(name);
+    state.generation = nextGeneration();
     TState::TSlot& slot = state.slots[name];
     slot.index = index;
     slot.watch = watchNumber;
@@ -378,9 +390,16 @@ std::shared_ptr<const std::vector<std::string>> TIndexCache::IndexDirectories(
     const std::lock_guard lock(state.mutex);
     state.lookLocked();
     // Kept only when the root was watched throughout and nothing in it changed.
-    if (!looked && root == state.root && state.rootIdentity && changes == state.rootChanges)
+    if (!looked && root == state.root && state.rootIdentity && changes == state.rootChanges) {
         state.listing = listing;
+        state.generation = nextGeneration();
+    }
     return listing;
+}
+
+std::uint64_t TIndexCache::Generation() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->generation;
 }
 
 TIndexCache::TCounts TIndexCache::Counts() const {

@@ -85,6 +85,12 @@ class TIndexCache {
     // entry's kind has to be looked up by its path (symbolic links).
     std::shared_ptr<const std::vector<std::string>> IndexDirectories(const std::string& root);
 
+    // A number that changes whenever what the cache holds may change (a
+    // directory read or dropped, the listing renewed, another root) and that no
+    // other cache gives: what was made of the cache's contents under one number
+    // still holds while the number stays.
+    std::uint64_t Generation() const;
+
     TCounts Counts() const;
 
   private:

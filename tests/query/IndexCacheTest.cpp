@@ -14,9 +14,11 @@
 #include "../support/DamagedCatalogue.h"
 #include "../support/TempDir.h"
 #include "catalogue/SyntheticCatalogue.h"
+#include "indexfiles/IndexInfo.h"
 #include "query/IndexCache.h"
 #include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
+#include "search/CatalogueChoice.h"
 
 namespace fs = std::filesystem;
 
@@ -63,9 +65,18 @@ const TMode kModes[] = {
     {true, false, false}, {false, false, false}, {false, true, false}, {false, false, true}};
 
 // Every query in every mode, with the cache (twice: reading, then held) and
-// without, gives the same run.
+// without, gives the same run; so do the catalogue fields of the result page,
+// which are kept while the cache holds the same directories.
 void ExpectSameAsUncached(const fs::path& root, const std::shared_ptr<TIndexCache>& cache,
                           const std::string& when) {
+    const std::string indexRoot = root.string() + "/";
+    for (const auto& chosen : {std::vector<std::string>{}, {"synth-0003", "synth-0001"}}) {
+        const std::string direct = CatalogueChoiceFields(indexRoot, chosen, nullptr);
+        for (int pass = 0; pass < 3; ++pass) {
+            EXPECT_EQ(CatalogueChoiceFields(indexRoot, chosen, cache.get()), direct)
+                << when << ": catalogue fields, " << chosen.size() << " chosen, pass " << pass;
+        }
+    }
     for (const TMode& mode : kModes) {
         for (const char* query : kQueries) {
             const TRun direct = SearchWith(root, query, mode, nullptr);
@@ -141,6 +152,14 @@ TEST_F(IndexCacheSearch, EveryChangeBetweenSearchesIsSeenByTheNextSearch) {
          [&] {
              for (const auto& entry : fs::directory_iterator(Other(3)))
                  Overwrite(Index(3) / entry.path().filename(), entry.path());
+         }},
+        {"the catalogue's name changed",
+         [&] {
+             const std::string info = (Index(6) / "INDEX.IDX").string();
+             TIndexInfo renamed;
+             ReadIndexInfo(info, renamed);
+             renamed.IndexName = "Holidays";
+             WriteIndexInfo(info, renamed);
          }},
         {"the keyword list cut short", [&] { fs::resize_file(Index(4) / "KW_FAN.IDX", 300); }},
         {"the letter table removed", [&] { fs::remove(Index(5) / "KW_FAN.IDY"); }},
