@@ -114,7 +114,9 @@ TIndexSnapshot::TIndexSnapshot(const std::string& path, const TCachedDirectory& 
     : path_(path),
       identity_(cached.identity),
       cachedFiles_(cached.files),
-      unchanged_(cached.unchanged) {
+      unchanged_(cached.unchanged),
+      kept_(cached.kept),
+      keep_(cached.keep) {
     if (path_.empty() || path_.back() != '/') path_ += '/';
 }
 
@@ -135,6 +137,19 @@ int TIndexSnapshot::directoryLocked() const {
     }
     unchanged_ = nullptr;
     return fd_;
+}
+
+std::shared_ptr<const TIndexFile> TIndexSnapshot::keptLocked(std::string_view name) const {
+    if (!kept_ || stale_) return nullptr;
+    if (!confirmed_ && unchanged_) {
+        if (!unchanged_()) {
+            stale_ = true;
+            unchanged_ = nullptr;
+            return nullptr;
+        }
+        confirmed_ = true;
+    }
+    return kept_(name);
 }
 
 bool TIndexSnapshot::Stale() const {
@@ -197,6 +212,7 @@ TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {
     int dirFd = -1;
     {
         const std::lock_guard lock(mutex_);
+        if (std::shared_ptr<const TIndexFile> file = keptLocked(name)) return {std::move(file), 0};
         dirFd = directoryLocked();
     }
     TIndexFileOpen result =
@@ -205,6 +221,7 @@ TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {
         const std::lock_guard lock(mutex_);
         missedLater_ = true;
     }
+    if (result.file && keep_) keep_(text, result.file);
     return result;
 }
 

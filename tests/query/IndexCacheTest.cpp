@@ -161,6 +161,15 @@ TEST_F(IndexCacheSearch, EveryChangeBetweenSearchesIsSeenByTheNextSearch) {
              renamed.IndexName = "Holidays";
              WriteIndexInfo(info, renamed);
          }},
+        {"the document and fan lists replaced by renamed copies",
+         [&] {
+             // Searches before found words here: the cache keeps these files open.
+             EXPECT_GT(cache->Counts().keptFiles, 0);
+             for (const char* name : {"DOC_FAN.IDX", "IDX_FAN.IDX"}) {
+                 fs::copy_file(Other(8) / name, tmp_.Path() / name);
+                 fs::rename(tmp_.Path() / name, Index(8) / name);
+             }
+         }},
         {"the keyword list cut short", [&] { fs::resize_file(Index(4) / "KW_FAN.IDX", 300); }},
         {"the letter table removed", [&] { fs::remove(Index(5) / "KW_FAN.IDY"); }},
         {"the damaged letter table mended",
