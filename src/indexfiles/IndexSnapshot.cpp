@@ -116,7 +116,8 @@ TIndexSnapshot::TIndexSnapshot(const std::string& path, const TCachedDirectory& 
       cachedFiles_(cached.files),
       unchanged_(cached.unchanged),
       kept_(cached.kept),
-      keep_(cached.keep) {
+      keep_(cached.keep),
+      cacheOwner_(cached.owner) {
     if (path_.empty() || path_.back() != '/') path_ += '/';
 }
 

@@ -82,6 +82,8 @@ struct TCachedDirectory {
     // now is offered for keeping. Both may be empty.
     std::function<std::shared_ptr<const TIndexFile>(std::string_view)> kept;
     std::function<void(const std::string&, const std::shared_ptr<const TIndexFile>&)> keep;
+    // Keeps alive what the functions refer to.
+    std::shared_ptr<const void> owner;
 };
 
 class TIndexSnapshot {
@@ -144,6 +146,7 @@ class TIndexSnapshot {
     mutable bool stale_ = false;
     std::function<std::shared_ptr<const TIndexFile>(std::string_view)> kept_;
     std::function<void(const std::string&, const std::shared_ptr<const TIndexFile>&)> keep_;
+    std::shared_ptr<const void> cacheOwner_;
     // The cache told the directory unchanged since this snapshot was made.
     mutable bool confirmed_ = false;
 };

@@ -92,6 +92,7 @@ void TSimpleIndexerKeyWords::LoadLetterTable(std::shared_ptr<const TLetterTable>
 }
 
 std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
+    if (line < table_->offsets.size() && table_->offsets[line]) return *table_->offsets[line];
     const std::string& text = table_->lines[line];
     const std::string_view number =
         std::string_view(text).substr(std::min(kLetterTableOffsetColumn, text.size()));

@@ -287,27 +287,33 @@ TCachedDirectory TIndexCache::TState::directoryOf(const std::shared_ptr<TCachedI
     TCachedDirectory directory;
     directory.identity = index->identity;
     directory.files = index->files;
-    const std::shared_ptr<TState> state = shared_from_this();
-    directory.unchanged = [state, index] {
+    // The functions hold plain pointers, which std::function stores without an
+    // allocation; `owner` keeps both alive.
+    directory.owner =
+        std::make_shared<const std::pair<std::shared_ptr<TState>, std::shared_ptr<TCachedIndex>>>(
+            shared_from_this(), index);
+    TState* const state = this;
+    TCachedIndex* const cached = index.get();
+    directory.unchanged = [state, cached] {
         const std::lock_guard lock(state->mutex);
         state->lookLocked();
-        return !index->changed;
+        return !cached->changed;
     };
     // A kept file is taken only after `unchanged` (a look at the changes) told
     // the directory unchanged, as a file opened anew would be.
-    directory.kept = [state, index](std::string_view name) -> std::shared_ptr<const TIndexFile> {
+    directory.kept = [state, cached](std::string_view name) -> std::shared_ptr<const TIndexFile> {
         const std::lock_guard lock(state->mutex);
-        if (index->changed) return nullptr;
-        const auto it = index->keptFiles.find(name);
-        return it == index->keptFiles.end() ? nullptr : it->second;
+        if (cached->changed) return nullptr;
+        const auto it = cached->keptFiles.find(name);
+        return it == cached->keptFiles.end() ? nullptr : it->second;
     };
-    directory.keep = [state, index](const std::string& name,
-                                    const std::shared_ptr<const TIndexFile>& file) {
+    directory.keep = [state, cached](const std::string& name,
+                                     const std::shared_ptr<const TIndexFile>& file) {
         const std::lock_guard lock(state->mutex);
-        if (index->changed ||
+        if (cached->changed ||
             state->counts.keptFiles >= static_cast<std::int64_t>(state->descriptorBudget))
             return;
-        if (index->keptFiles.emplace(name, file).second) ++state->counts.keptFiles;
+        if (cached->keptFiles.emplace(name, file).second) ++state->counts.keptFiles;
     };
     return directory;
 }
