@@ -5,12 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 
 namespace {
+
+// Derived bytes all kept files hold at most, and the most one may hold.
+constexpr std::int64_t kDerivedBudget = std::int64_t{16} << 20;
+constexpr std::int64_t kLargestDerived = std::int64_t{1} << 20;
+std::atomic<std::int64_t> derivedBytes{0};
 
 TIndexFileOpen openAt(int dirFd, const std::string& name, const std::string& shownName) {
     TIndexFileOpen result;
@@ -33,6 +39,28 @@ TIndexFile::TIndexFile(std::shared_ptr<const std::string> contents, std::string 
 
 TIndexFile::~TIndexFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (derived_) derivedBytes -= static_cast<std::int64_t>(derived_->size());
+}
+
+void TIndexFile::MarkKept() const {
+    const std::lock_guard lock(derivedMutex_);
+    kept_ = true;
+}
+
+std::shared_ptr<const std::string> TIndexFile::Derived(std::int64_t key) const {
+    const std::lock_guard lock(derivedMutex_);
+    return key == derivedKey_ ? derived_ : nullptr;
+}
+
+void TIndexFile::KeepDerived(std::int64_t key, std::shared_ptr<const std::string> bytes) const {
+    const std::lock_guard lock(derivedMutex_);
+    if (!kept_ || !bytes) return;
+    const auto size = static_cast<std::int64_t>(bytes->size());
+    const std::int64_t held = derived_ ? static_cast<std::int64_t>(derived_->size()) : 0;
+    if (size > kLargestDerived || derivedBytes + size - held > kDerivedBudget) return;
+    derivedBytes += size - held;
+    derivedKey_ = key;
+    derived_ = std::move(bytes);
 }
 
 void TIndexFile::ReadSlice(std::int32_t offset, std::int32_t count, std::string& data) const {

@@ -49,11 +49,23 @@ class TIndexFile {
     // The size now. Throws EInOutError.
     std::int64_t Size() const;
 
+    // Derived bytes (an expanded block) kept with a file an index cache keeps
+    // open, whose bytes stay as they are while it does (MarkKept): one per file,
+    // under `key`, within a budget for all files of the process. Null when none is
+    // kept under `key`. Safe from any thread.
+    std::shared_ptr<const std::string> Derived(std::int64_t key) const;
+    void KeepDerived(std::int64_t key, std::shared_ptr<const std::string> bytes) const;
+    void MarkKept() const;
+
   private:
     int fd_ = -1;
     std::string name_;
     std::int64_t openSize_ = 0;
     std::shared_ptr<const std::string> contents_;
+    mutable std::mutex derivedMutex_;
+    mutable bool kept_ = false;
+    mutable std::int64_t derivedKey_ = -1;
+    mutable std::shared_ptr<const std::string> derived_;
 };
 
 // What opening one file gave: the file, or the errno value of the failed open

@@ -313,7 +313,10 @@ TCachedDirectory TIndexCache::TState::directoryOf(const std::shared_ptr<TCachedI
         if (cached->changed ||
             state->counts.keptFiles >= static_cast<std::int64_t>(state->descriptorBudget))
             return;
-        if (cached->keptFiles.emplace(name, file).second) ++state->counts.keptFiles;
+        if (cached->keptFiles.emplace(name, file).second) {
+            ++state->counts.keptFiles;
+            file->MarkKept();
+        }
     };
     return directory;
 }

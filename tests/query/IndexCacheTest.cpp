@@ -19,6 +19,7 @@
 #include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
 #include "search/CatalogueChoice.h"
+#include "search/ContentExtract.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,7 @@ struct TRun {
     std::vector<std::string> lines;
     std::int64_t candidateTotal = 0;
     std::vector<std::string> problems;
+    std::vector<std::string> extracts;  // of each hit, in order
 
     bool operator==(const TRun&) const = default;
 };
@@ -55,6 +57,9 @@ TRun SearchWith(const fs::path& root, const std::string& query, const TMode& mod
     ResetProblemReports();
     run.lines = result.hits.Lines();
     run.candidateTotal = result.candidateTotal;
+    THitExtracts extracts(*result.indexes);
+    for (std::size_t i = 0; i < result.hits.Count(); ++i)
+        run.extracts.push_back(extracts.Fetch(result.hits[i]));
     return run;
 }
 
@@ -65,7 +70,7 @@ const TMode kModes[] = {
     {true, false, false}, {false, false, false}, {false, true, false}, {false, false, true}};
 
 // Every query in every mode, with the cache (twice: reading, then held) and
-// without, gives the same run; so do the catalogue fields of the result page,
+// without, gives the same run, extracts included; so do the catalogue fields of the result page,
 // which are kept while the cache holds the same directories.
 void ExpectSameAsUncached(const fs::path& root, const std::shared_ptr<TIndexCache>& cache,
                           const std::string& when) {
@@ -161,11 +166,12 @@ TEST_F(IndexCacheSearch, EveryChangeBetweenSearchesIsSeenByTheNextSearch) {
              renamed.IndexName = "Holidays";
              WriteIndexInfo(info, renamed);
          }},
-        {"the document and fan lists replaced by renamed copies",
+        {"the document, fan and content lists replaced by renamed copies",
          [&] {
-             // Searches before found words here: the cache keeps these files open.
+             // Searches before found words here: the cache keeps these files open,
+             // and the blocks of extracts expanded from the content list.
              EXPECT_GT(cache->Counts().keptFiles, 0);
-             for (const char* name : {"DOC_FAN.IDX", "IDX_FAN.IDX"}) {
+             for (const char* name : {"DOC_FAN.IDX", "IDX_FAN.IDX", "IDX_CON.IDX"}) {
                  fs::copy_file(Other(8) / name, tmp_.Path() / name);
                  fs::rename(tmp_.Path() / name, Index(8) / name);
              }
