@@ -27,6 +27,11 @@ int main(int argc, char** argv) {
     // Request threads are short-lived and many: without a cap glibc gives them arenas
     // of their own, which roughly doubles the peak memory under load.
     mallopt(M_ARENA_MAX, 2);
+    // A result page and its parts run to hundreds of kilobytes (a listing of every
+    // catalogue). Above glibc's thresholds each would be mapped afresh, or the
+    // arena trimmed after it, and every request would fault its pages in again.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
     const TGatewayCommandLine commandLine =
         ParseGatewayCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     const std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "httpgate";

@@ -5,12 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
 
 namespace {
+
+// Derived bytes all kept files hold at most, and the most one may hold.
+constexpr std::int64_t kDerivedBudget = std::int64_t{16} << 20;
+constexpr std::int64_t kLargestDerived = std::int64_t{1} << 20;
+std::atomic<std::int64_t> derivedBytes{0};
 
 TIndexFileOpen openAt(int dirFd, const std::string& name, const std::string& shownName) {
     TIndexFileOpen result;
@@ -33,6 +39,28 @@ TIndexFile::TIndexFile(std::shared_ptr<const std::string> contents, std::string 
 
 TIndexFile::~TIndexFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (derived_) derivedBytes -= static_cast<std::int64_t>(derived_->size());
+}
+
+void TIndexFile::MarkKept() const {
+    const std::lock_guard lock(derivedMutex_);
+    kept_ = true;
+}
+
+std::shared_ptr<const std::string> TIndexFile::Derived(std::int64_t key) const {
+    const std::lock_guard lock(derivedMutex_);
+    return key == derivedKey_ ? derived_ : nullptr;
+}
+
+void TIndexFile::KeepDerived(std::int64_t key, std::shared_ptr<const std::string> bytes) const {
+    const std::lock_guard lock(derivedMutex_);
+    if (!kept_ || !bytes) return;
+    const auto size = static_cast<std::int64_t>(bytes->size());
+    const std::int64_t held = derived_ ? static_cast<std::int64_t>(derived_->size()) : 0;
+    if (size > kLargestDerived || derivedBytes + size - held > kDerivedBudget) return;
+    derivedBytes += size - held;
+    derivedKey_ = key;
+    derived_ = std::move(bytes);
 }
 
 void TIndexFile::ReadSlice(std::int32_t offset, std::int32_t count, std::string& data) const {
@@ -114,7 +142,10 @@ TIndexSnapshot::TIndexSnapshot(const std::string& path, const TCachedDirectory& 
     : path_(path),
       identity_(cached.identity),
       cachedFiles_(cached.files),
-      unchanged_(cached.unchanged) {
+      unchanged_(cached.unchanged),
+      kept_(cached.kept),
+      keep_(cached.keep),
+      cacheOwner_(cached.owner) {
     if (path_.empty() || path_.back() != '/') path_ += '/';
 }
 
@@ -135,6 +166,19 @@ int TIndexSnapshot::directoryLocked() const {
     }
     unchanged_ = nullptr;
     return fd_;
+}
+
+std::shared_ptr<const TIndexFile> TIndexSnapshot::keptLocked(std::string_view name) const {
+    if (!kept_ || stale_) return nullptr;
+    if (!confirmed_ && unchanged_) {
+        if (!unchanged_()) {
+            stale_ = true;
+            unchanged_ = nullptr;
+            return nullptr;
+        }
+        confirmed_ = true;
+    }
+    return kept_(name);
 }
 
 bool TIndexSnapshot::Stale() const {
@@ -197,6 +241,7 @@ TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {
     int dirFd = -1;
     {
         const std::lock_guard lock(mutex_);
+        if (std::shared_ptr<const TIndexFile> file = keptLocked(name)) return {std::move(file), 0};
         dirFd = directoryLocked();
     }
     TIndexFileOpen result =
@@ -205,6 +250,7 @@ TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {
         const std::lock_guard lock(mutex_);
         missedLater_ = true;
     }
+    if (result.file && keep_) keep_(text, result.file);
     return result;
 }
 

@@ -49,11 +49,23 @@ class TIndexFile {
     // The size now. Throws EInOutError.
     std::int64_t Size() const;
 
+    // Derived bytes (an expanded block) kept with a file an index cache keeps
+    // open, whose bytes stay as they are while it does (MarkKept): one per file,
+    // under `key`, within a budget for all files of the process. Null when none is
+    // kept under `key`. Safe from any thread.
+    std::shared_ptr<const std::string> Derived(std::int64_t key) const;
+    void KeepDerived(std::int64_t key, std::shared_ptr<const std::string> bytes) const;
+    void MarkKept() const;
+
   private:
     int fd_ = -1;
     std::string name_;
     std::int64_t openSize_ = 0;
     std::shared_ptr<const std::string> contents_;
+    mutable std::mutex derivedMutex_;
+    mutable bool kept_ = false;
+    mutable std::int64_t derivedKey_ = -1;
+    mutable std::shared_ptr<const std::string> derived_;
 };
 
 // What opening one file gave: the file, or the errno value of the failed open
@@ -77,6 +89,13 @@ struct TCachedDirectory {
     std::pair<std::uint64_t, std::uint64_t> identity;
     std::shared_ptr<const TFiles> files;
     std::function<bool()> unchanged;
+    // Files of the directory that earlier searches opened, which the cache keeps
+    // open while the directory is unchanged (null: none), and where a file opened
+    // now is offered for keeping. Both may be empty.
+    std::function<std::shared_ptr<const TIndexFile>(std::string_view)> kept;
+    std::function<void(const std::string&, const std::shared_ptr<const TIndexFile>&)> keep;
+    // Keeps alive what the functions refer to.
+    std::shared_ptr<const void> owner;
 };
 
 class TIndexSnapshot {
@@ -88,7 +107,8 @@ class TIndexSnapshot {
     // directory itself is opened only when another file is asked for. That open
     // must find the same directory, unchanged since the cache read it; when it
     // does not, the snapshot is stale: every later file is missing, and the
-    // search must begin the index again without the cache.
+    // search must begin the index again without the cache. A file the cache keeps
+    // open is taken without the open, once the cache tells the directory unchanged.
     TIndexSnapshot(const std::string& path, const TCachedDirectory& cached);
     ~TIndexSnapshot();
     TIndexSnapshot(const TIndexSnapshot&) = delete;
@@ -122,6 +142,9 @@ class TIndexSnapshot {
     // The directory's descriptor, opening it first for a cached directory; -1
     // when that open found it changed. Called with mutex_ held.
     int directoryLocked() const;
+    // The file `name` kept open by the cache for a cached directory it tells
+    // unchanged; null otherwise. Called with mutex_ held.
+    std::shared_ptr<const TIndexFile> keptLocked(std::string_view name) const;
 
     std::string path_;
     mutable int fd_ = -1;
@@ -133,6 +156,11 @@ class TIndexSnapshot {
     std::shared_ptr<const TCachedDirectory::TFiles> cachedFiles_;
     mutable std::function<bool()> unchanged_;
     mutable bool stale_ = false;
+    std::function<std::shared_ptr<const TIndexFile>(std::string_view)> kept_;
+    std::function<void(const std::string&, const std::shared_ptr<const TIndexFile>&)> keep_;
+    std::shared_ptr<const void> cacheOwner_;
+    // The cache told the directory unchanged since this snapshot was made.
+    mutable bool confirmed_ = false;
 };
 
 // Where a reader takes one of its files from: a name in an index snapshot, or a

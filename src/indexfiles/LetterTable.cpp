@@ -1,5 +1,10 @@
 #include "indexfiles/LetterTable.h"
 
+#include <algorithm>
+
+#include "indexfiles/KeywordListFile.h"
+#include "text/LegacyInteger.h"
+
 TLetterTable TLetterTable::Parse(std::string_view text) {
     TLetterTable table;
     std::size_t i = 0;
@@ -10,6 +15,12 @@ TLetterTable TLetterTable::Parse(std::string_view text) {
         if (j < text.size() && text[j] == '\r') ++j;
         if (j < text.size() && text[j] == '\n') ++j;
         i = j;
+    }
+    table.offsets.reserve(table.lines.size());
+    for (const std::string& line : table.lines) {
+        table.offsets.push_back(ParseLegacyInteger<std::int32_t>(
+            std::string_view(line).substr(std::min(kLetterTableOffsetColumn, line.size())),
+            LegacySyntax::kSignedDecimal));
     }
     for (std::size_t line = table.lines.size(); line-- > 0;) {
         if (!table.lines[line].empty()) {

@@ -2,6 +2,8 @@
 // The letter table KW_FAN.IDY as a reader holds it (layout in KeywordListFile.h).
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,10 @@ struct TLetterTable {
     std::vector<std::string> lines;
     // The first line of each letter, -1 for none.
     std::array<int, 256> firstLine;
+    // Each line's block offset, parsed once: none where the text from its third
+    // character is not a decimal number that fits 32 bits (the lookup that needs
+    // it tells so).
+    std::vector<std::optional<std::int32_t>> offsets;
 
     TLetterTable() { firstLine.fill(-1); }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <limits>
+#include <memory>
 
 #include "compress/BlockHeader.h"
 #include "compress/ExpandString.h"
@@ -41,14 +42,23 @@ void TContentIndexer::LoadBlock(std::int32_t recordNumber) {
     if (start + kContentSliceShift > std::numeric_limits<std::int32_t>::max()) return;
 
     if (!open_.file) throw EInOutError(open_.error, fileName_);
+    // A file an index cache keeps open keeps its last expanded block: searches
+    // that find the same words show the same extracts without expanding them.
+    const auto count = static_cast<std::int32_t>(end - start);
+    const std::int64_t key = start << 32 | static_cast<std::uint32_t>(count);
+    if (const std::shared_ptr<const std::string> kept = open_.file->Derived(key)) {
+        data_ = *kept;
+        loadedStart_ = start;
+        return;
+    }
     std::string block;
-    open_.file->ReadSlice(static_cast<std::int32_t>(start + kContentSliceShift),
-                          static_cast<std::int32_t>(end - start), block);
+    open_.file->ReadSlice(static_cast<std::int32_t>(start + kContentSliceShift), count, block);
     if (const auto header = TBlockHeader::DecodeFrom(block);
         header && block.size() > kBlockHeaderSize && header->expandedSize > kMaxContentBlockBytes)
         throw EContentBlockTooLarge(header->expandedSize);
     data_ = ExpandString(block);
     loadedStart_ = start;
+    open_.file->KeepDerived(key, std::make_shared<const std::string>(data_));
 }
 
 std::string TContentIndexer::GetContent(std::int32_t recordNumber) {

@@ -10,6 +10,7 @@
 #include "indexfiles/LittleEndian.h"
 #include "text/AsciiCase.h"
 #include "text/LegacyInteger.h"
+#include "text/SearchStart.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
     file_ = std::move(file);
     open_ = {};
     data_ = {};
+    recordTables_.reset();
+    recordTable_.reset();
+    matchesTable_ = nullptr;
     lastWord_.clear();
     lastCaseSensitive_ = true;
     lastLetter_ = 0;
@@ -59,6 +63,9 @@ void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
 
 void TSimpleIndexerKeyWords::LoadLetterTable() {
     data_ = {};
+    recordTables_.reset();
+    recordTable_.reset();
+    matchesTable_ = nullptr;
     lastWord_.clear();
     table_ = emptyLetterTable();
     open_ = file_.Open();
@@ -73,14 +80,19 @@ void TSimpleIndexerKeyWords::LoadLetterTable() {
     data_ = kKeywordPlaceholderBlock;
 }
 
-void TSimpleIndexerKeyWords::LoadLetterTable(std::shared_ptr<const TLetterTable> table) {
+void TSimpleIndexerKeyWords::LoadLetterTable(std::shared_ptr<const TLetterTable> table,
+                                             std::shared_ptr<TKeywordRecordTables> records) {
     lastWord_.clear();
     open_ = file_.Open();
     table_ = std::move(table);
     data_ = kKeywordPlaceholderBlock;
+    recordTables_ = std::move(records);
+    recordTable_.reset();
+    matchesTable_ = nullptr;
 }
 
 std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
+    if (line < table_->offsets.size() && table_->offsets[line]) return *table_->offsets[line];
     const std::string& text = table_->lines[line];
     const std::string_view number =
         std::string_view(text).substr(std::min(kLetterTableOffsetColumn, text.size()));
@@ -93,6 +105,8 @@ std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
 }
 
 void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive) {
+    recordTable_.reset();
+    recordLooked_ = true;
     if (!caseSensitive)
         letter = static_cast<unsigned char>(AsciiToLower(static_cast<char>(letter)));
     const int line = table_->firstLine[letter];
@@ -113,6 +127,22 @@ void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive)
     if (!open_.file) throw EInOutError(open_.error, FileName());
     data_ = open_.file->Slice(static_cast<std::int32_t>(start), static_cast<std::int32_t>(count),
                               buffer_);
+    recordFold_ = !caseSensitive;
+    recordLooked_ = false;
+}
+
+int TSimpleIndexerKeyWords::findRecord(std::string_view word, bool prefix, int start) {
+    if (start == 0) return 0;
+    if (matchesTable_ != recordTable_.get() || matchesKey_ != key_) {
+        matches_ = recordTable_->Matches(data_, word, prefix);
+        matchesTable_ = recordTable_.get();
+        matchesKey_ = key_;
+    }
+    const std::size_t from = DecodeSearchStart(start).index;
+    const auto next = std::lower_bound(
+        matches_.begin(), matches_.end(), from + 1,
+        [](int at, std::size_t want) { return static_cast<std::size_t>(at) < want; });
+    return next == matches_.end() ? 0 : *next;
 }
 
 std::int32_t TSimpleIndexerKeyWords::numberAfterTextEnd(std::size_t from) const {
@@ -138,7 +168,18 @@ std::int32_t TSimpleIndexerKeyWords::FindKeyword(int& position, std::string_view
     key_ += word;
     if (!prefix) key_ += kKeywordTextEnd;
 
-    position = blockSearch_.Find(data_, key_, position, position != 1 && position != -1);
+    // Tables are made only for the blocks these lookups read, not for every block
+    // a substring lookup passes.
+    if (recordTables_ && !recordLooked_ && recordFold_ == !caseSensitive) {
+        recordTable_ = recordTables_->For(data_, recordFold_);
+        recordLooked_ = true;
+    }
+    if (recordTable_ && recordFold_ == !caseSensitive && key_.size() <= kMaxFastPattern &&
+        TKeywordRecordTable::Handles(word)) {
+        position = findRecord(word, prefix, position);
+    } else {
+        position = blockSearch_.Find(data_, key_, position, position != 1 && position != -1);
+    }
     if (position == 0) return -1;
     // A whole-word key ends in the 03 itself, so the search finds it at once.
     return numberAfterTextEnd(static_cast<std::size_t>(position - 1) + 2 + word.size());

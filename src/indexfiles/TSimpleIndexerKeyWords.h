@@ -13,6 +13,7 @@
 
 #include "indexfiles/IndexSnapshot.h"
 #include "indexfiles/KeywordBlockSearch.h"
+#include "indexfiles/KeywordRecordTable.h"
 #include "indexfiles/LetterTable.h"
 
 // A letter-table line that cannot delimit a block. The search driver abandons the
@@ -50,8 +51,10 @@ class TSimpleIndexerKeyWords {
     // for one over kMaxLetterTableBytes (EFBIG).
     void LoadLetterTable();
     // The same with the table `table` read earlier (an index cache's) from the
-    // KW_FAN.IDY beside a KW_FAN.IDX that exists.
-    void LoadLetterTable(std::shared_ptr<const TLetterTable> table);
+    // KW_FAN.IDY beside a KW_FAN.IDX that exists; `records`, when given, holds
+    // the record tables of that KW_FAN.IDX's bytes, which lookups then bisect.
+    void LoadLetterTable(std::shared_ptr<const TLetterTable> table,
+                         std::shared_ptr<TKeywordRecordTables> records = nullptr);
 
     // The number of the next keyword at or after `position` (1-based within the
     // loaded block) that equals `word`, or begins with it when `prefix`; -1 when
@@ -96,6 +99,9 @@ class TSimpleIndexerKeyWords {
     std::int32_t blockOffset(std::size_t line) const;
     // The number after the first 03 at or after the 0-based `from`, or -1.
     std::int32_t numberAfterTextEnd(std::size_t from) const;
+    // The block search's result for the key of `word` from `start`, by the
+    // loaded block's record table.
+    int findRecord(std::string_view word, bool prefix, int start);
 
     TIndexFileRef file_;
     TIndexFileOpen open_;    // KW_FAN.IDX as LoadLetterTable found it
@@ -108,4 +114,14 @@ class TSimpleIndexerKeyWords {
     int lastLetter_ = 0;
     TKeywordBlockSearch blockSearch_;
     std::string key_;  // the last FindKeyword key, kept for its buffer
+    std::shared_ptr<TKeywordRecordTables> recordTables_;
+    // The loaded block's table once a lookup asked for it, and the case mode
+    // the block was loaded in.
+    std::shared_ptr<const TKeywordRecordTable> recordTable_;
+    bool recordLooked_ = true;
+    bool recordFold_ = false;
+    // The matches of the last key looked up by table, for its continuations.
+    std::vector<int> matches_;
+    std::string matchesKey_;
+    const TKeywordRecordTable* matchesTable_ = nullptr;
 };

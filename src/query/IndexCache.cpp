@@ -1,12 +1,14 @@
 #include "query/IndexCache.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <memory_resource>
 
 #include "indexfiles/FileRead.h"
 #include "indexfiles/IndexFileNames.h"
@@ -28,7 +30,27 @@ constexpr std::int64_t kBudgetShare = 4;
 // rest are searched directly.
 constexpr std::chrono::seconds kKeptAfterUse{60};
 
+// Descriptors all cached directories keep open: at most this many, and at most
+// a share of the process's limit (connections and searches need the rest).
+constexpr std::size_t kMostKeptDescriptors = 256;
+constexpr std::size_t kKeptDescriptorShare = 16;
+
+std::size_t keptDescriptorBudget() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMostKeptDescriptors;
+    return std::min<std::size_t>(kMostKeptDescriptors,
+                                 static_cast<std::size_t>(limit.rlim_cur) / kKeptDescriptorShare);
+}
+
 using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+// Generations are numbered across all caches of the process.
+std::atomic<std::uint64_t> lastGeneration{0};
+
+std::uint64_t nextGeneration() {
+    return ++lastGeneration;
+}
 
 std::optional<TIdentity> identityOf(int fd) {
     struct stat st;
@@ -72,9 +94,9 @@ std::shared_ptr<TCachedIndex> readIndex(int dirFd, const std::string& path, std:
     std::int64_t bytes = kDirectoryOverhead;
     const auto hold = [&](const std::string& name, std::string contents) {
         bytes += static_cast<std::int64_t>(contents.size() + name.size());
-        files->emplace(name,
-                       std::make_shared<const TIndexFile>(
-                           std::make_shared<const std::string>(std::move(contents)), path + name));
+        auto held = std::make_shared<const std::string>(std::move(contents));
+        files->emplace(name, std::make_shared<const TIndexFile>(held, path + name));
+        return held;
     };
     try {
         {
@@ -93,7 +115,8 @@ std::shared_ptr<TCachedIndex> readIndex(int dirFd, const std::string& path, std:
         index->letterTable = std::make_shared<const TLetterTable>(TLetterTable::Parse(*table));
         for (const std::string& line : index->letterTable->lines)
             bytes += static_cast<std::int64_t>(line.size() + sizeof line);
-        hold(kKeywordListFileName, std::move(*keywords));
+        index->keywordRecords = std::make_shared<TKeywordRecordTables>(
+            hold(kKeywordListFileName, std::move(*keywords)));
         for (const char* list : {kDocumentListFileName, kFanIndexFileName}) {
             const std::string name = BlockTableName(list);
             if (std::optional<std::string> blocks =
@@ -116,7 +139,7 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     struct TSlot {
         std::shared_ptr<TCachedIndex> index;  // null: searched directly
         int watch = -1;
-        std::list<std::string>::iterator use;
+        std::pmr::list<std::string>::iterator use;
         std::chrono::steady_clock::time_point used;
     };
 
@@ -126,8 +149,12 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     std::string root;
     std::optional<TIdentity> rootIdentity;
     int rootWatch = -1;
-    std::unordered_map<std::string, TSlot> slots;
-    std::list<std::string> uses;  // most recently used first
+    // Every search looks up each directory's slot and moves it to the front of
+    // the uses: their nodes are kept together, not spread among the files'
+    // bytes, where each look-up would wait for memory several times.
+    std::pmr::unsynchronized_pool_resource slotMemory;
+    std::pmr::unordered_map<std::string, TSlot> slots{&slotMemory};
+    std::pmr::list<std::string> uses{&slotMemory};  // most recently used first
     // The names each watch serves, once per holder (a slot or a reading search).
     std::unordered_map<int, std::vector<std::string>> watched;
     // Directories being read, and whether a change was seen meanwhile.
@@ -140,10 +167,12 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     // A directory read was not kept for want of room, and none has gone since.
     bool full = false;
     TCounts counts;
+    std::uint64_t generation = nextGeneration();
+    const std::size_t descriptorBudget = keptDescriptorBudget();
 
     void lookLocked();
     void changedLocked(const std::string& name);
-    void dropLocked(std::unordered_map<std::string, TSlot>::iterator slot);
+    void dropLocked(std::pmr::unordered_map<std::string, TSlot>::iterator slot);
     void forgetAllLocked();
     void releaseLocked(int watchNumber, const std::string& name);
     // Whether the least recently used directory may be dropped for another.
@@ -151,7 +180,7 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     // Drops directories not used lately until the bytes fit the budget, `keep`
     // last; false when `keep` had to go.
     bool makeRoomLocked(const std::string& keep);
-    TCachedDirectory directoryOf(const std::shared_ptr<const TCachedIndex>& index);
+    TCachedDirectory directoryOf(const std::shared_ptr<TCachedIndex>& index);
 };
 
 void TIndexCache::TState::releaseLocked(int watchNumber, const std::string& name) {
@@ -166,16 +195,21 @@ void TIndexCache::TState::releaseLocked(int watchNumber, const std::string& name
     }
 }
 
-void TIndexCache::TState::dropLocked(std::unordered_map<std::string, TSlot>::iterator slot) {
+void TIndexCache::TState::dropLocked(std::pmr::unordered_map<std::string, TSlot>::iterator slot) {
     // A search may still hold the directory: it must not trust it once the watch
     // that would tell it of a change is gone.
     if (slot->second.index) {
-        slot->second.index->changed = true;
-        counts.bytes -= slot->second.index->bytes;
+        TCachedIndex& index = *slot->second.index;
+        index.changed = true;
+        counts.bytes -= index.bytes;
         --counts.directories;
+        // Searches still holding a kept file close it when done.
+        counts.keptFiles -= static_cast<std::int64_t>(index.keptFiles.size());
+        index.keptFiles.clear();
     }
     ++counts.dropped;
     full = false;
+    generation = nextGeneration();
     releaseLocked(slot->second.watch, slot->first);
     uses.erase(slot->second.use);
     slots.erase(slot);
@@ -196,6 +230,7 @@ void TIndexCache::TState::forgetAllLocked() {
     rootIdentity.reset();
     listing.reset();
     ++rootChanges;
+    generation = nextGeneration();
 }
 
 void TIndexCache::TState::lookLocked() {
@@ -211,6 +246,7 @@ void TIndexCache::TState::lookLocked() {
             names.emplace_back(change.name);
             listing.reset();
             ++rootChanges;
+            generation = nextGeneration();
             return;
         }
         const auto it = watched.find(change.watch);
@@ -247,15 +283,40 @@ bool TIndexCache::TState::makeRoomLocked(const std::string& keep) {
     return true;
 }
 
-TCachedDirectory TIndexCache::TState::directoryOf(
-    const std::shared_ptr<const TCachedIndex>& index) {
+TCachedDirectory TIndexCache::TState::directoryOf(const std::shared_ptr<TCachedIndex>& index) {
     TCachedDirectory directory;
     directory.identity = index->identity;
     directory.files = index->files;
-    directory.unchanged = [state = shared_from_this(), index] {
+    // The functions hold plain pointers, which std::function stores without an
+    // allocation; `owner` keeps both alive.
+    directory.owner =
+        std::make_shared<const std::pair<std::shared_ptr<TState>, std::shared_ptr<TCachedIndex>>>(
+            shared_from_this(), index);
+    TState* const state = this;
+    TCachedIndex* const cached = index.get();
+    directory.unchanged = [state, cached] {
         const std::lock_guard lock(state->mutex);
         state->lookLocked();
-        return !index->changed;
+        return !cached->changed;
+    };
+    // A kept file is taken only after `unchanged` (a look at the changes) told
+    // the directory unchanged, as a file opened anew would be.
+    directory.kept = [state, cached](std::string_view name) -> std::shared_ptr<const TIndexFile> {
+        const std::lock_guard lock(state->mutex);
+        if (cached->changed) return nullptr;
+        const auto it = cached->keptFiles.find(name);
+        return it == cached->keptFiles.end() ? nullptr : it->second;
+    };
+    directory.keep = [state, cached](const std::string& name,
+                                     const std::shared_ptr<const TIndexFile>& file) {
+        const std::lock_guard lock(state->mutex);
+        if (cached->changed ||
+            state->counts.keptFiles >= static_cast<std::int64_t>(state->descriptorBudget))
+            return;
+        if (cached->keptFiles.emplace(name, file).second) {
+            ++state->counts.keptFiles;
+            file->MarkKept();
+        }
     };
     return directory;
 }
@@ -351,6 +412,7 @@ std::shared_ptr<TCachedIndex> TIndexCache::find(const std::string& root, const s
         return nullptr;
     }
     state.uses.push_front(name);
+    state.generation = nextGeneration();
     TState::TSlot& slot = state.slots[name];
     slot.index = index;
     slot.watch = watchNumber;
@@ -378,9 +440,16 @@ std::shared_ptr<const std::vector<std::string>> TIndexCache::IndexDirectories(
     const std::lock_guard lock(state.mutex);
     state.lookLocked();
     // Kept only when the root was watched throughout and nothing in it changed.
-    if (!looked && root == state.root && state.rootIdentity && changes == state.rootChanges)
+    if (!looked && root == state.root && state.rootIdentity && changes == state.rootChanges) {
         state.listing = listing;
+        state.generation = nextGeneration();
+    }
     return listing;
+}
+
+std::uint64_t TIndexCache::Generation() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->generation;
 }
 
 TIndexCache::TCounts TIndexCache::Counts() const {

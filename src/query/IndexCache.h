@@ -31,6 +31,7 @@
 
 #include "indexfiles/IndexInfo.h"
 #include "indexfiles/IndexSnapshot.h"
+#include "indexfiles/KeywordRecordTable.h"
 #include "indexfiles/LetterTable.h"
 #include "query/DirectoryWatch.h"
 
@@ -38,12 +39,20 @@
 struct TCachedIndex {
     TIndexInfo info;
     std::shared_ptr<const TLetterTable> letterTable;
+    // Record tables of the keyword list's blocks, made as lookups first read them
+    // (a few kilobytes for each letter looked up; not counted in `bytes`).
+    std::shared_ptr<TKeywordRecordTables> keywordRecords;
     std::pair<std::uint64_t, std::uint64_t> identity;  // device, inode
     std::shared_ptr<const std::map<std::string, std::shared_ptr<const TIndexFile>, std::less<>>>
         files;
     std::int64_t bytes = 0;
     // Set when a change to the directory was seen after it was cached.
     std::atomic<bool> changed{false};
+    // Files that searches opened from the directory (document and fan lists,
+    // contents), kept open until it changes, within the cache's descriptor
+    // budget: the indexes a search finds words in are opened without a system
+    // call. Guarded by the cache.
+    std::map<std::string, std::shared_ptr<const TIndexFile>, std::less<>> keptFiles;
 };
 
 class TIndexCache {
@@ -54,6 +63,7 @@ class TIndexCache {
         std::int64_t dropped = 0;  // dropped for a change or for room
         std::int64_t bytes = 0;    // held now
         std::int64_t directories = 0;
+        std::int64_t keptFiles = 0;  // files held open for searches
     };
 
     // What a search takes for one cached directory.
@@ -84,6 +94,12 @@ class TIndexCache {
     // kept until an entry of the root changes; listed afresh each time when an
     // entry's kind has to be looked up by its path (symbolic links).
     std::shared_ptr<const std::vector<std::string>> IndexDirectories(const std::string& root);
+
+    // A number that changes whenever what the cache holds may change (a
+    // directory read or dropped, the listing renewed, another root) and that no
+    // other cache gives: what was made of the cache's contents under one number
+    // still holds while the number stays.
+    std::uint64_t Generation() const;
 
     TCounts Counts() const;
 

@@ -169,7 +169,7 @@ void TIndexerFinder::closeIndex() {
 
 void TIndexerFinder::ResetReaders() {
     if (cached_) {
-        keywordReader_.LoadLetterTable(cached_->letterTable);
+        keywordReader_.LoadLetterTable(cached_->letterTable, cached_->keywordRecords);
     } else {
         keywordReader_.LoadLetterTable();
     }

@@ -37,12 +37,16 @@ void TFillText::appendRange(const TFillText& from, std::size_t at, std::size_t c
 }
 
 template <typename AppendWith>
-std::size_t TFillText::replaceWith(std::string_view word, AppendWith appendWith) {
+std::size_t TFillText::replaceWith(std::string_view word, std::size_t insertedSize,
+                                   AppendWith appendWith) {
     std::size_t at = Find(word);
     if (at == std::string::npos) return 0;
     TFillText out;
-    out.text_.reserve(text_.size());
-    out.own_.reserve(text_.size());
+    // Room for one insertion: a page grows by a large one (a listing of every
+    // catalogue) without copying itself again.
+    const std::size_t room = text_.size() - word.size() + insertedSize;
+    out.text_.reserve(room);
+    out.own_.reserve(room);
     std::size_t from = 0;
     std::size_t count = 0;
     while (at != std::string::npos) {
@@ -58,14 +62,14 @@ std::size_t TFillText::replaceWith(std::string_view word, AppendWith appendWith)
 }
 
 std::size_t TFillText::ReplaceEvery(std::string_view word, std::string_view inserted) {
-    return replaceWith(word, [inserted](TFillText& out) {
+    return replaceWith(word, inserted.size(), [inserted](TFillText& out) {
         out.text_.append(inserted);
         out.own_.append(inserted.size(), kInserted);
     });
 }
 
 std::size_t TFillText::ReplaceEveryMarked(std::string_view word, const TFillText& with) {
-    return replaceWith(word, [&with](TFillText& out) { out.Append(with); });
+    return replaceWith(word, with.Size(), [&with](TFillText& out) { out.Append(with); });
 }
 
 void TFillText::Insert(std::size_t at, std::string_view inserted) {

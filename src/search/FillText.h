@@ -45,7 +45,7 @@ class TFillText {
 
   private:
     template <typename AppendWith>
-    std::size_t replaceWith(std::string_view word, AppendWith appendWith);
+    std::size_t replaceWith(std::string_view word, std::size_t insertedSize, AppendWith appendWith);
     void appendRange(const TFillText& from, std::size_t at, std::size_t count);
 
     std::string text_;

@@ -1,8 +1,8 @@
 // The keyword list reader on arbitrary KW_FAN.IDX and KW_FAN.IDY files: lookups
 // may find nothing or throw, but never crash, read out of bounds or run away,
 // and every hit points into the loaded block where the key or word lies. The
-// same reader over the files held as bytes, as an index cache holds them, gives
-// the same answer to every lookup.
+// same reader over the files held as bytes, as an index cache holds them (with
+// the record tables its lookups bisect), gives the same answer to every lookup.
 //
 // Input layout: 1 flag byte (bit 0: no KW_FAN.IDX, bit 1: no KW_FAN.IDY, bits 2-3:
 // number width 2 + n % 3), 2 bytes letter-table length (little-endian), the
@@ -155,14 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool cached = (flags & 3) == 0;
     if (cached) {
         auto files = std::make_shared<TCachedDirectory::TFiles>();
-        files->emplace(kKeywordListFileName,
-                       std::make_shared<const TIndexFile>(
-                           std::make_shared<const std::string>(in), idx));
-        const TCachedDirectory directory{{0, 0}, files, [] { return true; }};
+        const auto bytes = std::make_shared<const std::string>(in);
+        files->emplace(kKeywordListFileName, std::make_shared<const TIndexFile>(bytes, idx));
+        TCachedDirectory directory;
+        directory.files = files;
+        directory.unchanged = [] { return true; };
         held.Open(TIndexFileRef(std::make_shared<TIndexSnapshot>(dir.Path().string(), directory),
                                 kKeywordListFileName),
                   width);
-        held.LoadLetterTable(std::make_shared<const TLetterTable>(TLetterTable::Parse(table)));
+        // With the record tables the cache keeps, whose lookups bisect.
+        held.LoadLetterTable(std::make_shared<const TLetterTable>(TLetterTable::Parse(table)),
+                             std::make_shared<TKeywordRecordTables>(bytes));
     }
     const TReaders readers{reader, cached ? &held : nullptr};
     const std::vector<std::string_view> words = {word, "cat", "ab", "C"};

@@ -14,9 +14,12 @@
 #include "../support/DamagedCatalogue.h"
 #include "../support/TempDir.h"
 #include "catalogue/SyntheticCatalogue.h"
+#include "indexfiles/IndexInfo.h"
 #include "query/IndexCache.h"
 #include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
+#include "search/CatalogueChoice.h"
+#include "search/ContentExtract.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +29,7 @@ struct TRun {
     std::vector<std::string> lines;
     std::int64_t candidateTotal = 0;
     std::vector<std::string> problems;
+    std::vector<std::string> extracts;  // of each hit, in order
 
     bool operator==(const TRun&) const = default;
 };
@@ -53,6 +57,9 @@ TRun SearchWith(const fs::path& root, const std::string& query, const TMode& mod
     ResetProblemReports();
     run.lines = result.hits.Lines();
     run.candidateTotal = result.candidateTotal;
+    THitExtracts extracts(*result.indexes);
+    for (std::size_t i = 0; i < result.hits.Count(); ++i)
+        run.extracts.push_back(extracts.Fetch(result.hits[i]));
     return run;
 }
 
@@ -63,9 +70,18 @@ const TMode kModes[] = {
     {true, false, false}, {false, false, false}, {false, true, false}, {false, false, true}};
 
 // Every query in every mode, with the cache (twice: reading, then held) and
-// without, gives the same run.
+// without, gives the same run, extracts included; so do the catalogue fields of the result page,
+// which are kept while the cache holds the same directories.
 void ExpectSameAsUncached(const fs::path& root, const std::shared_ptr<TIndexCache>& cache,
                           const std::string& when) {
+    const std::string indexRoot = root.string() + "/";
+    for (const auto& chosen : {std::vector<std::string>{}, {"synth-0003", "synth-0001"}}) {
+        const std::string direct = CatalogueChoiceFields(indexRoot, chosen, nullptr);
+        for (int pass = 0; pass < 3; ++pass) {
+            EXPECT_EQ(CatalogueChoiceFields(indexRoot, chosen, cache.get()), direct)
+                << when << ": catalogue fields, " << chosen.size() << " chosen, pass " << pass;
+        }
+    }
     for (const TMode& mode : kModes) {
         for (const char* query : kQueries) {
             const TRun direct = SearchWith(root, query, mode, nullptr);
@@ -141,6 +157,24 @@ TEST_F(IndexCacheSearch, EveryChangeBetweenSearchesIsSeenByTheNextSearch) {
          [&] {
              for (const auto& entry : fs::directory_iterator(Other(3)))
                  Overwrite(Index(3) / entry.path().filename(), entry.path());
+         }},
+        {"the catalogue's name changed",
+         [&] {
+             const std::string info = (Index(6) / "INDEX.IDX").string();
+             TIndexInfo renamed;
+             ReadIndexInfo(info, renamed);
+             renamed.IndexName = "Holidays";
+             WriteIndexInfo(info, renamed);
+         }},
+        {"the document, fan and content lists replaced by renamed copies",
+         [&] {
+             // Searches before found words here: the cache keeps these files open,
+             // and the blocks of extracts expanded from the content list.
+             EXPECT_GT(cache->Counts().keptFiles, 0);
+             for (const char* name : {"DOC_FAN.IDX", "IDX_FAN.IDX", "IDX_CON.IDX"}) {
+                 fs::copy_file(Other(8) / name, tmp_.Path() / name);
+                 fs::rename(tmp_.Path() / name, Index(8) / name);
+             }
          }},
         {"the keyword list cut short", [&] { fs::resize_file(Index(4) / "KW_FAN.IDX", 300); }},
         {"the letter table removed", [&] { fs::remove(Index(5) / "KW_FAN.IDY"); }},
