@@ -192,7 +192,8 @@ def main():
             all_rows["plocate"] = [plocate, "-d", os.path.join(folder, "plocate.db"), "-i",
                                    words["common"]]
         all_times = collections.defaultdict(list)
-        for _ in range(max(1, runs // 3)):
+        run(all_rows["ours"])  # warm-up
+        for _ in range(max(3, runs // 3)):
             for name, argv in all_rows.items():
                 all_times[name].append(run(argv)[0])
         print(f"all rows of '{words['common']}': " + "; ".join(
