@@ -36,16 +36,18 @@ bool THitList::Add(TSearchHit hit) {
     return true;
 }
 
-bool THitList::spill() {
-    if (!spool_) spool_ = THitSpool::Create();
-    if (!spool_) return false;
-    auto next = hits_.begin();
-    const bool written = spool_->AddRun([&](std::string& line) {
+THitSpool::TLines THitList::heldLines() const {
+    return [this, next = hits_.begin()](std::string& line) mutable {
         if (next == hits_.end()) return false;
         line = HitLineText(*next++);
         return true;
-    });
-    if (!written) {
+    };
+}
+
+bool THitList::spill() {
+    if (!spool_) spool_ = THitSpool::Create();
+    if (!spool_) return false;
+    if (!spool_->AddRun(heldLines())) {
         if (spool_->Runs() == 0) spool_.reset();
         return false;
     }
@@ -68,13 +70,7 @@ std::size_t THitList::EachLine(const std::function<void(std::string_view)>& each
     if (Spilled()) {
         // The hits held now are the last run; without room for it in the file
         // it is merged from memory.
-        auto next = hits_.begin();
-        const auto held = [&](std::string& line) {
-            if (next == hits_.end()) return false;
-            line = HitLineText(*next++);
-            return true;
-        };
-        if (!hits_.empty() && !spill()) return spool_->Merge(spilledLimit_, each, held);
+        if (!hits_.empty() && !spill()) return spool_->Merge(spilledLimit_, each, heldLines());
         return spool_->Merge(spilledLimit_, each);
     }
     for (const TSearchHit& hit : hits_) each(HitLineText(hit));

@@ -18,9 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "query/HitSpool.h"
 #include "query/SearchHit.h"
-
-class THitSpool;
 
 class THitList {
   public:
@@ -68,6 +67,8 @@ class THitList {
     };
     // Writes the held hits as a run and holds none; false when they must stay.
     bool spill();
+    // The hit lines of the held hits, in order, one per call.
+    THitSpool::TLines heldLines() const;
 
     std::set<TSearchHit, TLess> hits_;
     std::deque<THitSource> sources_;

@@ -154,7 +154,7 @@ THitSpool::~THitSpool() {
     ::close(fd_);
 }
 
-bool THitSpool::AddRun(const std::function<bool(std::string&)>& lines) {
+bool THitSpool::AddRun(const TLines& lines) {
     TRunWriter writer(fd_, end_);
     std::string line;
     while (lines(line)) {

@@ -25,13 +25,13 @@ class THitSpool {
     THitSpool(const THitSpool&) = delete;
     THitSpool& operator=(const THitSpool&) = delete;
 
-    // Appends the run `lines` yields, one line per call until it returns false.
-    // False, and the spool as before, when the file cannot take it (disk full).
-    bool AddRun(const std::function<bool(std::string&)>& lines);
-    std::size_t Runs() const { return runs_.size(); }
-
     // A run's lines, one per call until it returns false.
     using TLines = std::function<bool(std::string&)>;
+
+    // Appends the run `lines` yields. False, and the spool as before, when the
+    // file cannot take it (disk full).
+    bool AddRun(const TLines& lines);
+    std::size_t Runs() const { return runs_.size(); }
 
     // Calls `each` with the lines of every run merged in order, an equal line of
     // a later run left out, at most `limit` of them; returns how many. `lastRun`,
