@@ -52,15 +52,15 @@ std::shared_ptr<const std::string> TIndexFile::Derived(std::int64_t key) const {
     return key == derivedKey_ ? derived_ : nullptr;
 }
 
-void TIndexFile::KeepDerived(std::int64_t key, std::shared_ptr<const std::string> bytes) const {
+void TIndexFile::KeepDerived(std::int64_t key, std::string_view bytes) const {
     const std::lock_guard lock(derivedMutex_);
-    if (!kept_ || !bytes) return;
-    const auto size = static_cast<std::int64_t>(bytes->size());
+    if (!kept_) return;
+    const auto size = static_cast<std::int64_t>(bytes.size());
     const std::int64_t held = derived_ ? static_cast<std::int64_t>(derived_->size()) : 0;
     if (size > kLargestDerived || derivedBytes + size - held > kDerivedBudget) return;
     derivedBytes += size - held;
     derivedKey_ = key;
-    derived_ = std::move(bytes);
+    derived_ = std::make_shared<const std::string>(bytes);
 }
 
 void TIndexFile::ReadSlice(std::int32_t offset, std::int32_t count, std::string& data) const {

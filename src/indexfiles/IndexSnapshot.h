@@ -54,7 +54,8 @@ class TIndexFile {
     // under `key`, within a budget for all files of the process. Null when none is
     // kept under `key`. Safe from any thread.
     std::shared_ptr<const std::string> Derived(std::int64_t key) const;
-    void KeepDerived(std::int64_t key, std::shared_ptr<const std::string> bytes) const;
+    // Copies `bytes` only when the file is kept and they fit.
+    void KeepDerived(std::int64_t key, std::string_view bytes) const;
     void MarkKept() const;
 
   private:

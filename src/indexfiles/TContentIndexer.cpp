@@ -58,7 +58,7 @@ void TContentIndexer::LoadBlock(std::int32_t recordNumber) {
         throw EContentBlockTooLarge(header->expandedSize);
     data_ = ExpandString(block);
     loadedStart_ = start;
-    open_.file->KeepDerived(key, std::make_shared<const std::string>(data_));
+    open_.file->KeepDerived(key, data_);
 }
 
 std::string TContentIndexer::GetContent(std::int32_t recordNumber) {
