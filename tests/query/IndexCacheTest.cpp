@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/CapturedSearch.h"
 #include "../support/DamagedCatalogue.h"
 #include "../support/TempDir.h"
 #include "catalogue/SyntheticCatalogue.h"
 #include "indexfiles/IndexInfo.h"
 #include "query/IndexCache.h"
-#include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
 #include "search/CatalogueChoice.h"
 #include "search/ContentExtract.h"
@@ -49,12 +49,10 @@ TRun SearchWith(const fs::path& root, const std::string& query, const TMode& mod
     options.totalSearch = mode.totalSearch;
     options.threads = 1;
     options.indexCache = std::move(cache);
+    TCapturedSearch captured = SearchCapturingProblems(options, query);
+    const TSearchResult& result = captured.result;
     TRun run;
-    ResetProblemReports();
-    SetProblemSink([&run](const std::string& line) { run.problems.push_back(line); });
-    const TSearchResult result = TIndexerFinder(options).Search(query);
-    SetProblemSink(nullptr);
-    ResetProblemReports();
+    run.problems = std::move(captured.problems);
     run.lines = result.hits.Lines();
     run.candidateTotal = result.candidateTotal;
     THitExtracts extracts(*result.indexes);

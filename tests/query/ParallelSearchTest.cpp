@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/CapturedSearch.h"
 #include "../support/DamagedCatalogue.h"
 #include "../support/TempDir.h"
 #include "catalogue/SyntheticCatalogue.h"
-#include "query/ProblemLog.h"
 #include "query/TIndexerFinder.h"
 
 namespace fs = std::filesystem;
@@ -30,12 +30,10 @@ struct TRun {
 
 TRun SearchWith(TSearchOptions options, const std::string& query, std::size_t threads) {
     options.threads = threads;
+    TCapturedSearch captured = SearchCapturingProblems(options, query);
+    const TSearchResult& result = captured.result;
     TRun run;
-    ResetProblemReports();
-    SetProblemSink([&run](const std::string& line) { run.problems.push_back(line); });
-    const TSearchResult result = TIndexerFinder(options).Search(query);
-    SetProblemSink(nullptr);
-    ResetProblemReports();
+    run.problems = std::move(captured.problems);
     run.lines = result.hits.Lines();
     run.candidateTotal = result.candidateTotal;
     run.stopped = result.stopped;
