@@ -254,8 +254,12 @@ TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {
     return result;
 }
 
+TIndexFileRef::TIndexFileRef(std::shared_ptr<const TIndexFile> file)
+    : file_(std::move(file)), name_(file_ ? file_->Name() : std::string()) {}
+
 TIndexFileOpen TIndexFileRef::Open() const {
-    if (name_.empty()) return {nullptr, ENOENT};
+    if (file_) return {file_, 0};
+    if (name_.empty() || nameOnly_) return {nullptr, ENOENT};
     if (dir_) return dir_->Open(name_);
     return openAt(AT_FDCWD, name_, name_);
 }
@@ -264,6 +268,8 @@ TIndexFileRef TIndexFileRef::BlockTable() const {
     if (name_.empty()) return {};
     TIndexFileRef table = *this;
     table.name_ = BlockTableName(name_);
+    table.nameOnly_ = nameOnly_ || file_ != nullptr;
+    table.file_.reset();
     return table;
 }
 

@@ -164,8 +164,9 @@ class TIndexSnapshot {
     mutable bool confirmed_ = false;
 };
 
-// Where a reader takes one of its files from: a name in an index snapshot, or a
-// path opened when needed. An empty reference names no file.
+// Where a reader takes one of its files from: a name in an index snapshot, a
+// path opened when needed, or a file open already. An empty reference names no
+// file.
 class TIndexFileRef {
   public:
     TIndexFileRef() = default;
@@ -173,6 +174,9 @@ class TIndexFileRef {
     explicit TIndexFileRef(std::string path) : name_(std::move(path)) {}
     TIndexFileRef(std::shared_ptr<const TIndexSnapshot> dir, std::string name)
         : dir_(std::move(dir)), name_(std::move(name)) {}
+    // The open file `file` (an index cache's copy), named by its Name(). Files
+    // beside it (BlockTable) are named but never opened: they give ENOENT.
+    explicit TIndexFileRef(std::shared_ptr<const TIndexFile> file);
 
     // The open file or why there is none; an empty reference gives ENOENT.
     TIndexFileOpen Open() const;
@@ -184,5 +188,7 @@ class TIndexFileRef {
 
   private:
     std::shared_ptr<const TIndexSnapshot> dir_;
-    std::string name_;  // a path when dir_ is null
+    std::shared_ptr<const TIndexFile> file_;
+    std::string name_;       // a path when dir_ and file_ are null
+    bool nameOnly_ = false;  // a file beside an open one: named, not opened
 };

@@ -92,11 +92,11 @@ std::shared_ptr<TCachedIndex> readIndex(int dirFd, const std::string& path, std:
     index->identity = *identity;
     auto files = std::make_shared<TCachedDirectory::TFiles>();
     std::int64_t bytes = kDirectoryOverhead;
-    const auto hold = [&](const std::string& name, std::string contents) {
-        bytes += static_cast<std::int64_t>(contents.size() + name.size());
-        auto held = std::make_shared<const std::string>(std::move(contents));
-        files->emplace(name, std::make_shared<const TIndexFile>(held, path + name));
-        return held;
+    const auto hold = [&](const std::string& name, std::shared_ptr<const std::string> held) {
+        bytes += static_cast<std::int64_t>(held->size() + name.size());
+        auto file = std::make_shared<const TIndexFile>(held, path + name);
+        files->emplace(name, file);
+        return file;
     };
     try {
         {
@@ -115,13 +115,14 @@ std::shared_ptr<TCachedIndex> readIndex(int dirFd, const std::string& path, std:
         index->letterTable = std::make_shared<const TLetterTable>(TLetterTable::Parse(*table));
         for (const std::string& line : index->letterTable->lines)
             bytes += static_cast<std::int64_t>(line.size() + sizeof line);
-        index->keywordRecords = std::make_shared<TKeywordRecordTables>(
-            hold(kKeywordListFileName, std::move(*keywords)));
+        auto list = std::make_shared<const std::string>(std::move(*keywords));
+        index->keywordList = hold(kKeywordListFileName, list);
+        index->keywordRecords = std::make_shared<TKeywordRecordTables>(list);
         for (const char* list : {kDocumentListFileName, kFanIndexFileName}) {
             const std::string name = BlockTableName(list);
             if (std::optional<std::string> blocks =
                     readWhole(dirFd, name, path + name, kLargestBlockTable)) {
-                hold(name, std::move(*blocks));
+                hold(name, std::make_shared<const std::string>(std::move(*blocks)));
             }
         }
     } catch (const std::exception&) {
@@ -180,7 +181,7 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     // Drops directories not used lately until the bytes fit the budget, `keep`
     // last; false when `keep` had to go.
     bool makeRoomLocked(const std::string& keep);
-    TCachedDirectory directoryOf(const std::shared_ptr<TCachedIndex>& index);
+    TCachedDirectory directoryOf(const std::shared_ptr<const TCachedIndex>& index);
 };
 
 void TIndexCache::TState::releaseLocked(int watchNumber, const std::string& name) {
@@ -283,17 +284,18 @@ bool TIndexCache::TState::makeRoomLocked(const std::string& keep) {
     return true;
 }
 
-TCachedDirectory TIndexCache::TState::directoryOf(const std::shared_ptr<TCachedIndex>& index) {
+TCachedDirectory TIndexCache::TState::directoryOf(
+    const std::shared_ptr<const TCachedIndex>& index) {
     TCachedDirectory directory;
     directory.identity = index->identity;
     directory.files = index->files;
     // The functions hold plain pointers, which std::function stores without an
     // allocation; `owner` keeps both alive.
-    directory.owner =
-        std::make_shared<const std::pair<std::shared_ptr<TState>, std::shared_ptr<TCachedIndex>>>(
-            shared_from_this(), index);
+    directory.owner = std::make_shared<
+        const std::pair<std::shared_ptr<TState>, std::shared_ptr<const TCachedIndex>>>(
+        shared_from_this(), index);
     TState* const state = this;
-    TCachedIndex* const cached = index.get();
+    const TCachedIndex* const cached = index.get();
     directory.unchanged = [state, cached] {
         const std::lock_guard lock(state->mutex);
         state->lookLocked();
@@ -355,12 +357,9 @@ void TIndexCache::BeginSearch(const std::string& root) {
     ::close(fd);
 }
 
-std::optional<TIndexCache::TOpened> TIndexCache::Open(const std::string& root,
-                                                      const std::string& name) {
-    const std::shared_ptr<TCachedIndex> index = find(root, name);
-    if (!index) return std::nullopt;
-    return TOpened{std::make_shared<TIndexSnapshot>(root + name + "/", state_->directoryOf(index)),
-                   index};
+std::shared_ptr<TIndexSnapshot> TIndexCache::Snapshot(
+    const std::string& path, const std::shared_ptr<const TCachedIndex>& index) {
+    return std::make_shared<TIndexSnapshot>(path, state_->directoryOf(index));
 }
 
 std::shared_ptr<const TCachedIndex> TIndexCache::Find(const std::string& root,

@@ -39,6 +39,8 @@
 struct TCachedIndex {
     TIndexInfo info;
     std::shared_ptr<const TLetterTable> letterTable;
+    // The keyword list, held as bytes (also among `files`).
+    std::shared_ptr<const TIndexFile> keywordList;
     // Record tables of the keyword list's blocks, made as lookups first read them
     // (a few kilobytes for each letter looked up; not counted in `bytes`).
     std::shared_ptr<TKeywordRecordTables> keywordRecords;
@@ -52,7 +54,7 @@ struct TCachedIndex {
     // contents), kept open until it changes, within the cache's descriptor
     // budget: the indexes a search finds words in are opened without a system
     // call. Guarded by the cache.
-    std::map<std::string, std::shared_ptr<const TIndexFile>, std::less<>> keptFiles;
+    mutable std::map<std::string, std::shared_ptr<const TIndexFile>, std::less<>> keptFiles;
 };
 
 class TIndexCache {
@@ -66,12 +68,6 @@ class TIndexCache {
         std::int64_t keptFiles = 0;  // files held open for searches
     };
 
-    // What a search takes for one cached directory.
-    struct TOpened {
-        std::shared_ptr<TIndexSnapshot> snapshot;
-        std::shared_ptr<const TCachedIndex> index;
-    };
-
     // `budgetBytes`: the most the cached files may take in all.
     explicit TIndexCache(std::int64_t budgetBytes);
     ~TIndexCache();
@@ -83,12 +79,17 @@ class TIndexCache {
     // another directory now under the same path, empties the cache.
     void BeginSearch(const std::string& root);
 
-    // The directory `name` of the root given to BeginSearch, from the cache or
-    // read into it now; nothing when it cannot be cached (search it directly).
-    std::optional<TOpened> Open(const std::string& root, const std::string& name);
-    // What the cache holds of that directory, read now when needed; null when it
-    // cannot be cached (read it directly).
+    // What the cache holds of the directory `name` of the root given to
+    // BeginSearch, read into it now when needed; null when it cannot be cached
+    // (search it directly).
     std::shared_ptr<const TCachedIndex> Find(const std::string& root, const std::string& name);
+    // The directory `path` (root and name, ending with '/') as a snapshot of
+    // `index`, which Find gave for it: its files come from the cache, and any
+    // other is opened from the directory once the cache tells it unchanged
+    // (IndexSnapshot.h). A search makes it only when it needs such a file: most
+    // indexes of a rare word's search never do.
+    std::shared_ptr<TIndexSnapshot> Snapshot(const std::string& path,
+                                             const std::shared_ptr<const TCachedIndex>& index);
 
     // ListIndexDirectories (IndexDirectories.h) of the root given to BeginSearch,
     // kept until an entry of the root changes; listed afresh each time when an

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -106,8 +107,12 @@ constexpr std::size_t kProbeIndexes = 2;
 // Indexes each thread of a search has at least, counting only those the search
 // can be expected to need before its list is full; fewer are searched alone.
 constexpr std::size_t kIndexesPerThread = 8;
-// Outcomes a parallel search may hold waiting for an earlier one, per thread.
+// Runs of indexes a parallel search may hold waiting for an earlier one, per thread.
 constexpr std::size_t kWaitingPerThread = 4;
+// A parallel search hands each thread runs of consecutive indexes: about this
+// many runs per thread over the indexes left, and no run longer than kLongestRun.
+constexpr std::size_t kRunsPerThread = 8;
+constexpr std::size_t kLongestRun = 16;
 
 }  // namespace
 
@@ -145,16 +150,18 @@ void TIndexerFinder::OpenIndex(const std::string& dir, int keyWidth) {
     }
 }
 
-void TIndexerFinder::openCachedIndex(const std::string& dir, TIndexCache::TOpened opened) {
+void TIndexerFinder::openCachedIndex(const std::string& dir,
+                                     std::shared_ptr<const TCachedIndex> index) {
     keyWidth_ = 3;
     indexDirName_ = directoryName(dir);
-    snapshot_ = std::move(opened.snapshot);
-    cached_ = std::move(opened.index);
-    pointReaders();
+    cachedDir_ = dir;
+    snapshot_.reset();
+    cached_ = std::move(index);
+    keywordReader_.Open(TIndexFileRef(cached_->keywordList), keyWidth_);
 }
 
-void TIndexerFinder::pointReaders() {
-    keywordReader_.Open(TIndexFileRef(snapshot_, kKeywordListFileName), keyWidth_);
+void TIndexerFinder::pointReaders(bool keywords) {
+    if (keywords) keywordReader_.Open(TIndexFileRef(snapshot_, kKeywordListFileName), keyWidth_);
     documentReader_.Open(TIndexFileRef(snapshot_, kDocumentListFileName), keyWidth_);
     fanReader_.Open(TIndexFileRef(snapshot_, kFanIndexFileName), kFanReaderWidth);
 }
@@ -180,6 +187,10 @@ void TIndexerFinder::ResetReaders() {
 
 void TIndexerFinder::loadListTables() {
     if (listTablesLoaded_) return;
+    if (!snapshot_ && cached_) {
+        snapshot_ = options_.indexCache->Snapshot(cachedDir_, cached_);
+        pointReaders(false);
+    }
     documentReader_.LoadBlockTable();
     fanReader_.LoadBlockTable();
     listTablesLoaded_ = true;
@@ -251,30 +262,39 @@ void TIndexerFinder::searchAlone(const std::vector<TListedIndex>& listed,
 void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, std::size_t& next,
                                       const TPreparedQuery& prepared, TOutcomeMerger& merger,
                                       TSearchHelpers& helpers) {
-    // Each thread takes the next index in the listing and hands its outcome to
-    // the merger, which joins outcomes in listing order; no thread runs further
-    // ahead of the merger than `window` indexes, so an ending search wastes little.
+    // Each thread takes the next run of indexes in the listing and hands their
+    // outcomes to the merger, which joins outcomes in listing order; no thread
+    // runs further ahead of the merger than `window` indexes, so an ending search
+    // wastes little. Runs of several indexes keep the threads from meeting at the
+    // lock for every index: a cached index without the words takes a microsecond.
     const std::size_t count = listed.size();
-    const std::size_t window = (helpers.Count() + 1) * kWaitingPerThread;
+    const std::size_t threads = helpers.Count() + 1;
+    const std::size_t run =
+        std::clamp<std::size_t>((count - next) / (threads * kRunsPerThread), 1, kLongestRun);
+    const std::size_t window = threads * kWaitingPerThread * run;
     std::mutex mutex;
     std::condition_variable progress;
     std::size_t merged = next;
     bool done = false;
+    std::atomic<bool> ended{false};  // `done`, read without the lock
     std::exception_ptr failure;
     std::vector<std::optional<TIndexOutcome>> waiting(count);
 
-    const auto takeNext = [&](std::size_t& index, std::int64_t& room) {
+    const auto takeNext = [&](std::size_t& first, std::size_t& last, std::int64_t& room) {
         std::unique_lock lock(mutex);
         progress.wait(lock, [&] { return done || next >= count || next < merged + window; });
         if (done || next >= count) return false;
-        index = next++;
+        first = next;
+        last = std::min({count, next + run, merged + window});
+        next = last;
         room = merger.Room();
         return true;
     };
-    const auto hand = [&](std::size_t index, TIndexOutcome outcome) {
+    const auto hand = [&](std::size_t first, std::vector<TIndexOutcome>& outcomes) {
         {
             const std::lock_guard lock(mutex);
-            waiting[index] = std::move(outcome);
+            for (std::size_t i = 0; i < outcomes.size(); ++i)
+                waiting[first + i] = std::move(outcomes[i]);
             while (!done && merged < count && waiting[merged]) {
                 if (listed[merged].searched) {
                     merger.Merge(std::move(*waiting[merged]));
@@ -285,7 +305,9 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
                 ++merged;
                 done = merger.Done() || merged == count;
             }
+            ended = done;
         }
+        outcomes.clear();
         progress.notify_all();
     };
     // A helper searches with a finder of its own, made on its thread.
@@ -293,18 +315,26 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
         try {
             std::optional<TIndexerFinder> own;
             TIndexerFinder& finder = helper ? own.emplace(options_) : *this;
-            std::size_t index = 0;
+            std::vector<TIndexOutcome> outcomes;
+            std::size_t first = 0;
+            std::size_t last = 0;
             std::int64_t room = 0;
-            while (takeNext(index, room)) {
-                const TListedIndex& entry = listed[index];
-                hand(index, entry.searched ? finder.searchListed(entry.name, prepared, room)
+            while (takeNext(first, last, room)) {
+                // The rest of a run is left once the merger needs no more.
+                for (std::size_t index = first; index < last && !ended; ++index) {
+                    const TListedIndex& entry = listed[index];
+                    outcomes.push_back(entry.searched
+                                           ? finder.searchListed(entry.name, prepared, room)
                                            : TIndexOutcome{});
+                }
+                hand(first, outcomes);
             }
         } catch (...) {
             {
                 const std::lock_guard lock(mutex);
                 if (!failure) failure = std::current_exception();
                 done = true;
+                ended = true;
             }
             progress.notify_all();
         }
@@ -325,11 +355,11 @@ TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPrepa
         TIndexOutcome outcome;
         try {
             // A search begun again reads the directory afresh.
-            std::optional<TIndexCache::TOpened> cached;
+            std::shared_ptr<const TCachedIndex> cached;
             if (attempt == 1 && options_.indexCache)
-                cached = options_.indexCache->Open(options_.indexRoot, name);
+                cached = options_.indexCache->Find(options_.indexRoot, name);
             if (cached) {
-                openCachedIndex(dir, std::move(*cached));
+                openCachedIndex(dir, std::move(cached));
             } else {
                 OpenIndex(dir, 3);
             }
@@ -348,7 +378,9 @@ TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPrepa
         }
         // A cached directory that changed during the search may have given
         // anything, hits included.
-        if (attempt < kIndexSearchAttempts &&
+        // An index from the cache that needed none of its directory's other files
+        // has no snapshot: it read only what the cache holds.
+        if (attempt < kIndexSearchAttempts && snapshot_ &&
             (snapshot_->Stale() || (outcome.hits.empty() && swappedAway(*snapshot_)))) {
             closeIndex();
             continue;

@@ -89,11 +89,15 @@ class TIndexerFinder {
     // The fan lists of the keyword numbers, appended until past CandidateLimit,
     // then passed through the kind filter.
     TCandidateList collectCandidates(const std::vector<std::int32_t>& numbers);
+    // Loads the block tables of the document and fan lists; for an index from the
+    // cache, first takes its directory as a snapshot and points those readers at it.
     void loadListTables();
-    // Points the readers at the directory `dir` as the cache holds it.
-    void openCachedIndex(const std::string& dir, TIndexCache::TOpened opened);
-    // Points the three readers at the open index's snapshot.
-    void pointReaders();
+    // Points the keyword reader at the directory `dir` as the cache holds it; the
+    // other readers wait for loadListTables.
+    void openCachedIndex(const std::string& dir, std::shared_ptr<const TCachedIndex> index);
+    // Points the document and fan readers (and the keyword reader, unless
+    // `keywords` is false) at the open index's snapshot.
+    void pointReaders(bool keywords = true);
     // INDEX.IDX of the open index.
     const TIndexInfo& openInfo() const { return cached_ ? cached_->info : indexInfo_; }
     // Lets go of the open index's files.
@@ -106,6 +110,7 @@ class TIndexerFinder {
     TDoubleIndexer fanReader_;
     TIndexInfo indexInfo_;                        // read by OpenIndex
     std::shared_ptr<const TCachedIndex> cached_;  // the open index, when from the cache
+    std::string cachedDir_;                       // and its path, ending with '/'
     std::string indexDirName_;                    // of the open index
     bool stopped_ = false;
     TCandidateRandom random_;
@@ -113,5 +118,6 @@ class TIndexerFinder {
     std::string longTimeFormat_;
     bool listTablesLoaded_ = false;
     int stepsSinceCheck_ = 0;
-    std::shared_ptr<TIndexSnapshot> snapshot_;  // of the open index
+    // Of the open index; for one from the cache, made by loadListTables.
+    std::shared_ptr<TIndexSnapshot> snapshot_;
 };
