@@ -83,28 +83,6 @@ std::string_view fileNameOf(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Opens `resolved` (below `root`, both real paths) component by component, none
-// followed if it is a link; the file itself non-blocking. -1 with errno.
-int openBelowRoot(const std::string& root, const std::string& resolved) {
-    TFd dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return -1;
-    std::string_view rest = std::string_view(resolved).substr(root.size());
-    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-    for (;;) {
-        const std::size_t slash = rest.find('/');
-        const std::string name(rest.substr(0, slash));
-        if (slash == std::string_view::npos) {
-            return ::openat(dir.get(), name.c_str(),
-                            O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-        }
-        const int next =
-            ::openat(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) return -1;
-        dir.reset(next);
-        rest.remove_prefix(slash + 1);
-    }
-}
-
 std::string headerBlock(const TRangeChoice& range, std::uint64_t size, const TServedFileType& type,
                         std::string_view fileName) {
     std::string head;
@@ -209,7 +187,10 @@ TServedFileAnswer AnswerServedFile(const TGatewaySettings& settings, std::string
                        *root + ".");
     }
 
-    TFd file(openBelowRoot(*root, *resolved));
+    // Opened without following links from "/" down: the root and the folders
+    // above it were checked by path, and one swapped for a link since must not
+    // lead the open out of the root.
+    TFd file(OpenResolvedPath(*resolved));
     if (file.get() < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {

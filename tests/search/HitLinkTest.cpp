@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -76,6 +77,64 @@ TEST_F(HitLinkTest, ServedOnlyInsideTheRoot) {
     }
     settings_.SERVE_FILES = false;
     EXPECT_EQ(HitLinkTarget(settings_, "disk1", 0, root + "/a.txt"), "file:" + root + "/a.txt");
+}
+
+// The served file is opened by its resolved path with no link followed: a folder
+// on that path swapped for a link after the check (here: the root's own link,
+// or a folder below it) fails the open instead of leading out of the root.
+TEST_F(HitLinkTest, ResolvedPathsOpenWithoutFollowingLinks) {
+    const fs::path real = fs::canonical(dir_.Path() / "real-root");
+    fs::create_symlink(real / "sub", real / "sub-link");
+    const struct {
+        std::string path;
+        int error;  // 0: opens
+    } cases[] = {
+        {(real / "a.txt").string(), 0},
+        {(real / "sub" / "b c#.txt").string(), 0},
+        {Root() + "/a.txt", ENOTDIR},
+        {(real / "sub-link" / "b c#.txt").string(), ENOTDIR},
+        {(real / "stays").string(), ELOOP},
+        {(real / "gone.txt").string(), ENOENT},
+        {"a.txt", EINVAL},
+        {std::string("/tmp\0/a", 8), EINVAL},
+    };
+    for (const auto& c : cases) {
+        errno = 0;
+        const int fd = OpenResolvedPath(c.path);
+        const int error = fd < 0 ? errno : 0;
+        if (fd >= 0) ::close(fd);
+        EXPECT_EQ(error, c.error) << c.path;
+    }
+}
+
+// Links are followed when they belong to the superuser or to the owner of what
+// they lead to: one put in place of the root by another user is not.
+TEST_F(HitLinkTest, LinksOfOtherUsersAreFollowedOnlyToTheirOwnFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to give files to another user";
+    constexpr uid_t kOther = 65534;
+    const fs::path real = fs::canonical(dir_.Path() / "real-root");
+    const fs::path own = dir_.Path() / "others";
+    fs::create_directories(own);
+    ASSERT_EQ(::chown(own.c_str(), kOther, kOther), 0);
+    const struct {
+        const char* link;
+        fs::path target;
+        bool followed;
+    } cases[] = {
+        {"to-root-files", real, false},
+        {"to-own-files", own, true},
+    };
+    for (const auto& c : cases) {
+        const fs::path link = dir_.Path() / c.link;
+        fs::create_symlink(c.target, link);
+        ASSERT_EQ(::lchown(link.c_str(), kOther, kOther), 0);
+        EXPECT_EQ(ResolveRoot(link.string()).has_value(), c.followed) << c.link;
+        EXPECT_EQ(ResolveRoot(link.string() + "/.").has_value(), c.followed) << c.link;
+    }
+    // The superuser's own links, as the fixture's root, are followed.
+    EXPECT_EQ(ResolveRoot(Root()), real.string());
+    EXPECT_EQ(ResolveRoot(Root() + "/sub/../folder/"), (real / "folder").string());
+    EXPECT_FALSE(ResolveRoot(Root() + "/a.txt/"));
 }
 
 TEST_F(HitLinkTest, LinkMapComesFirstAndEncodesTheRest) {
