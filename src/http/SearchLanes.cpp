@@ -14,16 +14,6 @@ namespace {
 // How often a waiting search looks whether its client is still there.
 constexpr std::chrono::milliseconds kCancelPoll{50};
 
-using TSlots = std::counting_semaphore<>;
-
-struct TLanes {
-    explicit TLanes(TSearchLaneSizes sizes)
-        : ordinary(static_cast<std::ptrdiff_t>(std::max<std::size_t>(sizes.ordinary, 1))),
-          costly(static_cast<std::ptrdiff_t>(std::max<std::size_t>(sizes.costly, 1))) {}
-    TSlots ordinary;
-    TSlots costly;
-};
-
 }  // namespace
 
 TSearchLaneSizes DefaultSearchLaneSizes() {
@@ -37,19 +27,35 @@ bool IsCostlySearch(const TSearchForm& form, const TGatewaySettings& settings) {
     return weight > kCostlySearchWeight;
 }
 
-TResultPageBuilder BoundSearchesByLane(TResultPageBuilder buildPage, TSearchLaneSizes sizes) {
-    auto lanes = std::make_shared<TLanes>(sizes);
-    return [buildPage = std::move(buildPage), lanes](const TSearchForm& form,
-                                                     const TGatewaySettings& settings,
-                                                     const TSearchControl& control) {
-        TSlots& slots = IsCostlySearch(form, settings) ? lanes->costly : lanes->ordinary;
-        while (!slots.try_acquire_for(kCancelPoll)) {
-            if (control.Cancelled()) return TFillText();
-        }
-        struct TRelease {
-            TSlots& slots;
-            ~TRelease() { slots.release(); }
-        } release{slots};
-        return buildPage(form, settings, control);
+TSearchLanes::TSearchLanes(TSearchLaneSizes sizes)
+    : ordinary_(static_cast<std::ptrdiff_t>(std::max<std::size_t>(sizes.ordinary, 1))),
+      costly_(static_cast<std::ptrdiff_t>(std::max<std::size_t>(sizes.costly, 1))) {}
+
+bool TSearchLanes::Run(const TSearchForm& form, const TGatewaySettings& settings,
+                       const TSearchControl& control, const std::function<void()>& search) {
+    std::counting_semaphore<>& slots = IsCostlySearch(form, settings) ? costly_ : ordinary_;
+    while (!slots.try_acquire_for(kCancelPoll)) {
+        if (control.Cancelled()) return false;
+    }
+    struct TRelease {
+        std::counting_semaphore<>& slots;
+        ~TRelease() { slots.release(); }
+    } release{slots};
+    search();
+    return true;
+}
+
+TResultPageBuilder BoundSearchesByLane(TResultPageBuilder buildPage,
+                                       std::shared_ptr<TSearchLanes> lanes) {
+    return [buildPage = std::move(buildPage), lanes = std::move(lanes)](
+               const TSearchForm& form, const TGatewaySettings& settings,
+               const TSearchControl& control) {
+        TFillText page;
+        lanes->Run(form, settings, control, [&] { page = buildPage(form, settings, control); });
+        return page;
     };
+}
+
+TResultPageBuilder BoundSearchesByLane(TResultPageBuilder buildPage, TSearchLaneSizes sizes) {
+    return BoundSearchesByLane(std::move(buildPage), std::make_shared<TSearchLanes>(sizes));
 }

@@ -6,6 +6,9 @@
 // costly searches arrive, ordinary ones always find the slots of theirs free.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <semaphore>
 
 #include "http/FormDecoding.h"
 #include "http/ResultPageBuilder.h"
@@ -26,7 +29,24 @@ TSearchLaneSizes DefaultSearchLaneSizes();
 inline constexpr std::size_t kCostlySearchWeight = 8;
 bool IsCostlySearch(const TSearchForm& form, const TGatewaySettings& settings);
 
+// The slots of both lanes, shared by every kind of search answer (pages, JSON).
+class TSearchLanes {
+  public:
+    explicit TSearchLanes(TSearchLaneSizes sizes = DefaultSearchLaneSizes());
+
+    // Runs `search` in the lane of the form's search once a slot is free; false,
+    // without running it, when the client went while it waited (control's flag).
+    bool Run(const TSearchForm& form, const TGatewaySettings& settings,
+             const TSearchControl& control, const std::function<void()>& search);
+
+  private:
+    std::counting_semaphore<> ordinary_;
+    std::counting_semaphore<> costly_;
+};
+
 // `buildPage` run in the lane of each search. A search waiting for a slot whose
 // client has gone (control's flag) gives up and returns an empty page.
+TResultPageBuilder BoundSearchesByLane(TResultPageBuilder buildPage,
+                                       std::shared_ptr<TSearchLanes> lanes);
 TResultPageBuilder BoundSearchesByLane(TResultPageBuilder buildPage,
                                        TSearchLaneSizes sizes = DefaultSearchLaneSizes());

@@ -60,12 +60,6 @@ std::size_t capWithinDescriptors(std::size_t cap) {
     return std::max<std::size_t>(1, std::min(cap, available));
 }
 
-// Only a few searches run at once, costly ones in a narrower lane of their own
-// (http/SearchLanes.h).
-TResultPageBuilder boundSearches(TResultPageBuilder buildPage) {
-    return BoundSearchesByLane(std::move(buildPage));
-}
-
 }  // namespace
 
 std::size_t TAcceptor::MaxSearchThreads() {
@@ -86,7 +80,10 @@ TAcceptor::TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
                      TRequestOptions requestOptions, TAcceptorShared shared)
     : settings_(settings),
       host_(host),
-      buildPage_(boundSearches(std::move(buildPage))),
+      // Only a few searches run at once, costly ones in a narrower lane of their
+      // own (http/SearchLanes.h).
+      searchLanes_(std::make_shared<TSearchLanes>()),
+      buildPage_(BoundSearchesByLane(std::move(buildPage), searchLanes_)),
       maxConnections_(maxConnections == 0 ? 1 : maxConnections),
       requestOptions_(requestOptions),
       connections_(shared.connections ? std::move(shared.connections)
@@ -570,7 +567,8 @@ void TAcceptor::handOver(TLane& lane, TParked& parked, TReadStatus status, int e
                                 : TRouteKind::Unrecognised;
     // Searches have threads of their own, so that however many wait for a turn,
     // other requests find a thread free.
-    const bool search = status == TReadStatus::Complete && kind == TRouteKind::Search;
+    const bool search = status == TReadStatus::Complete &&
+                        (kind == TRouteKind::Search || kind == TRouteKind::SearchApi);
     std::string client = parked.address;
     if (parked.viaProxy && status == TReadStatus::Complete) {
         if (std::optional<std::string> forwarded = ForwardedClient(read.request)) {
@@ -640,6 +638,7 @@ void TAcceptor::answer(TLane& lane, int handle, const std::string& address,
         THTTPRequest request(handle, client, snapshot_, host_, buildPage_, requestOptions_,
                              snapshot_->NAME_LOOKUPS ? names_.get() : nullptr, this, pages_.get());
         request.LeaveSlowClientsToCaller();
+        request.UseSearchLanes(searchLanes_.get());
         act(request);
         THTTPRequest::TLeftover leftover = request.TakeLeftover();
         if (leftover.handle >= 0) {

@@ -31,6 +31,7 @@
 #include "http/RequestPool.h"
 #include "http/RequestReader.h"
 #include "http/ResultPageBuilder.h"
+#include "http/SearchLanes.h"
 #include "http/THTTPRequest.h"
 #include "search/GatewaySettings.h"
 
@@ -190,6 +191,8 @@ class TAcceptor : private TConnectionWatch {
 
     const TGatewaySettings& settings_;
     TGatewayHost& host_;
+    // Pages and JSON answers search in the same lanes.
+    const std::shared_ptr<TSearchLanes> searchLanes_;
     TResultPageBuilder buildPage_;
     const std::size_t maxConnections_;
     TRequestOptions requestOptions_;

@@ -224,7 +224,13 @@ void THTTPRequest::sendSearchJson(const TRoute& route, const TReadResult& read) 
     const bool endedBefore = read.clientEnded || connection_.ClientEnded();
     const TWatchGuard watching(watch_, connection_.Handle(), clientGone, !endedBefore);
     try {
-        const std::string json = BuildSimpleFinderJson(form_, *settings_, control);
+        std::string json;
+        const auto search = [&] { json = BuildSimpleFinderJson(form_, *settings_, control); };
+        if (searchLanes_ == nullptr) {
+            search();
+        } else if (!searchLanes_->Run(form_, *settings_, control, search)) {
+            return;  // the client went while the search waited
+        }
         if (json.empty()) return;  // cancelled: nobody is waiting
         connection_.Send(ImageHeader(kJsonContentTypeLine) + json);
     } catch (const std::exception& e) {

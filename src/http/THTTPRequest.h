@@ -16,6 +16,7 @@
 #include "http/RequestReader.h"
 #include "http/RequestRoute.h"
 #include "http/ResultPageBuilder.h"
+#include "http/SearchLanes.h"
 #include "search/GatewaySettings.h"
 
 struct TRequestOptions {
@@ -55,6 +56,9 @@ class THTTPRequest {
     // what the client still sends after it, are left to the caller (TakeLeftover)
     // instead of waited for here.
     void LeaveSlowClientsToCaller();
+    // Called before Run: JSON searches wait for a slot in `lanes` (SearchLanes.h),
+    // as the page builder's searches do in its own; without, they run at once.
+    void UseSearchLanes(TSearchLanes* lanes) { searchLanes_ = lanes; }
     // Called before Run or Deny: the peer's name as the names' cache holds it
     // (`names` is not asked).
     void SetPeerName(std::string name);
@@ -94,6 +98,7 @@ class THTTPRequest {
     std::shared_ptr<const TGatewaySettings> settings_;
     TGatewayHost& host_;
     TResultPageBuilder buildPage_;
+    TSearchLanes* searchLanes_ = nullptr;
     TRequestOptions options_;
     TPeerNames* names_;
     TConnectionWatch* watch_;

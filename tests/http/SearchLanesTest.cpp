@@ -78,3 +78,37 @@ TEST(SearchLanes, OrdinarySearchesPassBusyCostlyOnes) {
     EXPECT_EQ(first.get().Text(), "page " + costly.querytext);
     EXPECT_EQ(second.get().Text(), "page " + costly.querytext);
 }
+
+// JSON answers search through the same lanes as pages: a costly one waits while
+// a costly page holds the only slot, and gives up when its client goes.
+TEST(SearchLanes, PagesAndJsonAnswersShareTheSlots) {
+    const auto lanes = std::make_shared<TSearchLanes>(TSearchLaneSizes{.ordinary = 1, .costly = 1});
+    std::promise<void> inside;
+    std::promise<void> leave;
+    std::shared_future<void> left = leave.get_future().share();
+    const TResultPageBuilder pages = BoundSearchesByLane(
+        [&](const TSearchForm&, const TGatewaySettings&, const TSearchControl&) {
+            inside.set_value();
+            left.wait();
+            return TFillText("page");
+        },
+        lanes);
+    const TGatewaySettings settings;
+    const TSearchForm costly = Form("a b c d e f g h i j k l");
+    auto page = std::async(std::launch::async, [&] { return pages(costly, settings, {}); });
+    inside.get_future().wait();
+
+    bool ran = false;
+    EXPECT_TRUE(lanes->Run(Form("report"), settings, {}, [&] { ran = true; }));
+    EXPECT_TRUE(ran);
+    TSearchControl gone;
+    gone.cancelled = std::make_shared<const std::atomic<bool>>(true);
+    ran = false;
+    EXPECT_FALSE(lanes->Run(costly, settings, gone, [&] { ran = true; }));
+    EXPECT_FALSE(ran);
+
+    leave.set_value();
+    EXPECT_EQ(page.get().Text(), "page");
+    EXPECT_TRUE(lanes->Run(costly, settings, {}, [&] { ran = true; }));
+    EXPECT_TRUE(ran);
+}
