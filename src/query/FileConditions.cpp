@@ -6,7 +6,6 @@
 
 #include "query/MatchMask.h"
 #include "text/AsciiCase.h"
-#include "text/PipeList.h"
 #include "text/Utf8Case.h"
 
 namespace {
@@ -34,8 +33,10 @@ bool passesOperator(char op, int comparison) {
 // The items of a '|'-ended list; text after the last '|' is no item.
 template <typename Visit>
 void forEachItem(std::string_view list, Visit visit) {
-    const int items = CountPipes(list);
-    for (int i = 1; i <= items; ++i) visit(GetPipeItem(list, i));
+    for (std::size_t bar; (bar = list.find('|')) != std::string_view::npos;) {
+        visit(std::string(list.substr(0, bar)));
+        list.remove_prefix(bar + 1);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Arbitrary query texts through the whole query preparation: condition
-// extraction with each key, the dot and separator rules, the word cutter until
+// extraction with each key (taking all in one pass must equal taking them one
+// by one), the dot and separator rules, the word cutter until
 // the end, and the e-mail detection. Every loop must end, every piece taken out
 // must shrink the query, and no word may hold a space. The words also go through
 // the UTF-8 case and accent helpers: on ASCII they must match exactly where the
@@ -25,14 +26,17 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-void extractAll(std::string& query, std::string_view key, TLocalDateTime fileDate) {
+// The conditions of `key` taken one by one, as a list (QueryConditions.h).
+std::string extractAll(std::string& query, std::string_view key, TLocalDateTime fileDate) {
+    std::string list;
     for (;;) {
         const std::size_t before = query.size();
         const std::string value = ExtractCondition(query, key);
         check(query.size() <= before);
         check(value.find(' ') == std::string::npos);
         check(value == AsciiUpperCase(value));
-        if (value.empty()) return;
+        if (value.empty()) return list;
+        list += (key == kExtensionKey ? "." : "") + value + "|";
         check(query.size() < before);
         const TFileConditions conditions({"." + value + "|", value + "|", value + "|"});
         conditions.SizePasses(static_cast<std::int64_t>(before));
@@ -91,9 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TLocalDateTime fileDate{2000, 1, 1, 0, 0, 0};
 
     std::string query(text);
-    extractAll(query, kExtensionKey, fileDate);
-    extractAll(query, kFileSizeKey, fileDate);
-    extractAll(query, kFileDateKey, fileDate);
+    const std::string extensions = extractAll(query, kExtensionKey, fileDate);
+    const std::string sizes = extractAll(query, kFileSizeKey, fileDate);
+    const std::string dates = extractAll(query, kFileDateKey, fileDate);
+    std::string onePass(text);
+    const TQueryConditions lists = ExtractConditions(onePass);
+    check(onePass == query && lists.extensions == extensions && lists.sizes == sizes &&
+          lists.dates == dates);
 
     for (const bool email : {hasEmail, !hasEmail}) {
         std::string q = ProtectNumberDots(query, email);

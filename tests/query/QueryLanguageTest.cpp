@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +66,56 @@ TEST(ExtractConditions, CollectsEachKindUntilItsFirstEmptyValue) {
     EXPECT_EQ(c.sizes, ">1MB|<3MB|");
     EXPECT_EQ(c.dates, "<1.1.2000|");
     EXPECT_EQ(query, "apple x [EXTENSION pdf]");
+}
+
+// All conditions are taken in one pass; the result is that of taking them one
+// by one, also where a removal joins the text around it into a new opener.
+TEST(ExtractConditions, OnePassEqualsOneByOne) {
+    const auto oneByOne = [](std::string& query) {
+        TQueryConditions c;
+        for (std::string v; !(v = ExtractCondition(query, kExtensionKey)).empty();)
+            c.extensions += "." + v + "|";
+        for (std::string v; !(v = ExtractCondition(query, kFileSizeKey)).empty();)
+            c.sizes += v + "|";
+        for (std::string v; !(v = ExtractCondition(query, kFileDateKey)).empty();)
+            c.dates += v + "|";
+        return c;
+    };
+    std::vector<std::string> queries = {
+        "[EXT[EXTENSION a] ENSION b] c",
+        "[[EXTENSION a]EXTENSION b]",
+        "[EXTENSIO[EXTENSION a] N c] d",
+        "[FILE [FILE SIZE>1] SIZE<2] [FILE DATE>1.1.2000]",
+        "x [EXTENSION a]",
+        "[EXTENSION a]\t[extension b] [EXTENSION *.]",
+    };
+    const char* const pieces[] = {
+        "[EXT", "ENSION ", "[EXTENSION ", "[extension ", "a", "]",  " ",  "[FILE ",
+        "SIZE", "DATE",    ">1",          "*.",          ".", "\t", "x]", "["};
+    std::uint32_t seed = 7;
+    for (int n = 0; n < 3000; ++n) {
+        std::string query;
+        seed = seed * 1103515245 + 12345;
+        for (std::uint32_t i = 0, count = (seed >> 16) % 14; i < count; ++i) {
+            seed = seed * 1103515245 + 12345;
+            query += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        queries.push_back(query);
+    }
+    for (const std::string& text : queries) {
+        std::string expected = text;
+        const TQueryConditions want = oneByOne(expected);
+        std::string query = text;
+        const TQueryConditions got = ExtractConditions(query);
+        EXPECT_EQ(query, expected) << text;
+        EXPECT_EQ(got.extensions, want.extensions) << text;
+        EXPECT_EQ(got.sizes, want.sizes) << text;
+        EXPECT_EQ(got.dates, want.dates) << text;
+    }
+    // Thousands of conditions take one pass, not one pass each.
+    std::string many;
+    for (int i = 0; i < 30000; ++i) many += " [EXTENSION x] ";
+    EXPECT_EQ(ExtractConditions(many).extensions.size(), 30000U * 3);
 }
 
 TEST(ProtectNumberDots, Cases) {
