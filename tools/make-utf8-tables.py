@@ -82,7 +82,9 @@ def accent_pairs():
             continue
         d = unicodedata.normalize("NFD", ch)
         if len(d) > 1 and all(unicodedata.category(m) == "Mn" for m in d[1:]):
-            pairs[cp] = d[0]
+            # A base letter with a plain spelling of its own (the ae of ae with
+            # macron) takes that spelling: plain text has no accent left.
+            pairs[cp] = PLAIN_SPELLINGS.get(d[0], d[0])
     return sorted(pairs.items())
 
 

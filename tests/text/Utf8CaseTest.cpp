@@ -8,6 +8,7 @@
 #include "NaiveTextFind.h"
 #include "text/Utf8Accents.h"
 #include "text/Utf8Case.h"
+#include "text/Utf8Tables.h"
 
 namespace {
 
@@ -147,9 +148,16 @@ TEST(Utf8Accents, PlainSpellings) {
         {"\xD0\xB9", "\xD0\xB9"},          // й is a letter of its own
         {"caf\xE9 \xC3", "caf\xE9 \xC3"},  // not UTF-8: unchanged
         {"plain", "plain"},
+        // A mark on a letter that has a plain spelling of its own: ǣ, Ǿ.
+        {"\xC7\xA3", "ae"},
+        {"\xC7\xBE", "O"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AccentFree(c.text), c.plain) << c.text;
         EXPECT_EQ(HasAccents(c.text), c.text != c.plain) << c.text;
     }
+    // Every plain spelling is plain: no letter of it has one again.
+    for (std::size_t i = 0; i < kAccentTableSize; ++i)
+        EXPECT_FALSE(HasAccents(kAccentTable[i].plain))
+            << std::hex << static_cast<unsigned>(kAccentTable[i].code);
 }
