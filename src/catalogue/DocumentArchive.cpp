@@ -18,6 +18,11 @@ constexpr std::size_t kMaxMembers = 100000;
 constexpr std::size_t kMaxMemberText = std::size_t{1} << 20;
 // The most read of an archive inside an archive.
 constexpr std::size_t kMaxNestedBytes = std::size_t{256} << 20;
+// A member path longer than any path a file system takes is left out, and the
+// listing ends once the paths listed hold this many bytes: a small archive of
+// very long names would otherwise make a listing, and a catalogue, of gigabytes.
+constexpr std::size_t kMaxMemberPath = 4096;
+constexpr std::size_t kMaxListedPathBytes = std::size_t{64} << 20;
 
 std::string errorOf(archive* a) {
     const char* text = ::archive_error_string(a);
@@ -44,6 +49,7 @@ struct TListingState {
     std::size_t maxText = 0;
     std::size_t members = 0;
     std::size_t textBytes = 0;
+    std::size_t pathBytes = 0;
     std::string listing;
 };
 
@@ -86,7 +92,7 @@ void listNested(archive* outer, const std::string& prefix, unsigned depth, TList
 void listMembers(archive* a, const std::string& prefix, unsigned depth, TListingState& state) {
     archive_entry* entry = nullptr;
     bool any = false;
-    while (state.members < kMaxMembers) {
+    while (state.members < kMaxMembers && state.pathBytes < kMaxListedPathBytes) {
         const int status = ::archive_read_next_header(a, &entry);
         if (status == ARCHIVE_EOF) break;
         if (status < ARCHIVE_WARN) {
@@ -98,8 +104,10 @@ void listMembers(archive* a, const std::string& prefix, unsigned depth, TListing
         any = true;
         const char* path = ::archive_entry_pathname(entry);
         if (path == nullptr) continue;
+        if (prefix.size() + std::char_traits<char>::length(path) > kMaxMemberPath) continue;
         TArchiveMember m;
         m.path = prefix + path;
+        state.pathBytes += m.path.size();
         m.directory = ::archive_entry_filetype(entry) == AE_IFDIR;
         m.size = ::archive_entry_size_is_set(entry) && ::archive_entry_size(entry) > 0
                      ? static_cast<std::uint64_t>(::archive_entry_size(entry))

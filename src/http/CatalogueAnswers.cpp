@@ -109,12 +109,12 @@ std::string browse(const TRoute& route, const TGatewaySettings& settings) {
                             entry.name, settings.USE_BLANK);
         };
         try {
-            const TFolderListing listing = form.hasPath
-                                               ? ReadCatalogueFolder(root, *catalogue, form.path)
-                                               : ReadCatalogueStartFolder(root, *catalogue);
+            TFolderListing listing = form.hasPath ? ReadCatalogueFolder(root, *catalogue, form.path)
+                                                  : ReadCatalogueStartFolder(root, *catalogue);
             view.folder = listing.Folder();
-            view.entries = listing.Entries();
-            if (!listing.Found()) {
+            const bool found = listing.Found();
+            view.entries = std::move(listing).Entries();
+            if (!found) {
                 if (view.folder.empty()) {
                     view.notice = "This catalogue holds no files.";
                 } else {

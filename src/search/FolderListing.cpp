@@ -144,21 +144,30 @@ void TFolderListing::addBelow(std::string_view path, std::size_t nameAt, const T
     files_.push_back(std::move(entry));
 }
 
-std::vector<TFolderEntry> TFolderListing::Entries() const {
-    std::map<std::string, TFolderEntry, std::less<>> folders = folders_;
+std::vector<TFolderEntry> TFolderListing::Entries() const& {
+    return ordered(folders_, files_);
+}
+
+std::vector<TFolderEntry> TFolderListing::Entries() && {
+    return ordered(std::move(folders_), std::move(files_));
+}
+
+std::vector<TFolderEntry> TFolderListing::ordered(
+    std::map<std::string, TFolderEntry, std::less<>> folders, std::vector<TFolderEntry> all) {
     std::vector<TFolderEntry> entries;
-    entries.reserve(folders_.size() + files_.size());
+    entries.reserve(folders.size() + all.size());
     std::vector<TFolderEntry> files;
-    for (const TFolderEntry& file : files_) {
+    for (TFolderEntry& file : all) {
         const auto folder = folders.find(file.name);
         if (folder == folders.end()) {
-            files.push_back(file);
+            files.push_back(std::move(file));
         } else if (folder->second.document < 0) {
             folder->second.document = file.document;
             folder->second.dosDateTime = file.dosDateTime;
             folder->second.size = file.size;
         }
     }
+    all.clear();
     for (auto& [name, entry] : folders) entries.push_back(std::move(entry));
     std::sort(entries.begin(), entries.end(), nameBefore);
     std::stable_sort(files.begin(), files.end(), nameBefore);

@@ -61,7 +61,10 @@ class TFolderListing {
     // Folders, then files, each in ASCII order of their names ignoring case (then
     // by bytes); a name with a record of its own and documents below it shows as a
     // folder that carries the record.
-    std::vector<TFolderEntry> Entries() const;
+    // Taken from an expiring listing, the entries are moved, not copied: a folder
+    // of many long names is held once.
+    std::vector<TFolderEntry> Entries() const&;
+    std::vector<TFolderEntry> Entries() &&;
 
   private:
     // A record as it arrived: its path, and its text, parsed only when the record
@@ -73,6 +76,10 @@ class TFolderListing {
         const TDocumentFields* fields;
     };
     void add(const TRecord& record);
+    // The entries in their order: `files` whose name is a folder's give it their
+    // record.
+    static std::vector<TFolderEntry> ordered(
+        std::map<std::string, TFolderEntry, std::less<>> folders, std::vector<TFolderEntry> files);
     // The name that starts at `nameAt` of `path`, with its record when it has one
     // (else it is a folder with documents below it).
     void addBelow(std::string_view path, std::size_t nameAt, const TRecord* record);

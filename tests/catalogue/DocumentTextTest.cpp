@@ -203,6 +203,19 @@ TEST(DocumentText, ArchiveMembers) {
         EXPECT_EQ(listed[1].text, "Archived n");
         EXPECT_TRUE(listed[2].text.empty());
     }
+    // A member path longer than a file system takes is left out.
+    const std::vector<TZipMember> longNames = {{"a.txt", "a"},
+                                               {std::string(5000, 'n') + ".txt", "n"},
+                                               {std::string(4090, 'm') + ".txt", "m"}};
+    WriteFile(dir.File("long.tar"), MakeArchive(longNames, nullptr, "none"));
+    {
+        TOpenFile file(dir.File("long.tar"));
+        const auto listed =
+            ParseArchiveListing(DocumentText(file.Fd(), EDocumentFormat::Archive, 1 << 20));
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[0].path, "a.txt");
+        EXPECT_EQ(listed[1].path, longNames[2].name);
+    }
     const std::string tar = MakeArchive(members, nullptr, "none");
     WriteFile(dir.File("cut.tar"), tar.substr(0, 1536));
     {
