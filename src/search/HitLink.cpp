@@ -37,7 +37,15 @@ std::string HitLinkTarget(const TGatewaySettings& settings, std::string_view cat
                           std::int64_t document, std::string_view path) {
     if (settings.LinkMap) {
         if (const TLinkMapEntry* entry = settings.LinkMap->Match(path)) {
-            return entry->urlPrefix + PercentEncodePath(path.substr(entry->pathPrefix.size()));
+            std::string link =
+                entry->urlPrefix + PercentEncodePath(path.substr(entry->pathPrefix.size()));
+            // A relative link whose first segment takes a ':' from the path would
+            // read as a scheme ("javascript:..."): "./" keeps it a path.
+            const std::size_t colon = link.find(':');
+            if (colon != std::string::npos && colon >= entry->urlPrefix.size() &&
+                colon < link.find_first_of("/?#"))
+                link.insert(0, "./");
+            return link;
         }
     }
     if (settings.SERVE_FILES && document >= 0) {

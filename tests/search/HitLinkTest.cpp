@@ -141,7 +141,7 @@ TEST_F(HitLinkTest, LinkMapComesFirstAndEncodesTheRest) {
     settings_.SERVE_FILES = true;
     settings_.LinkMap = std::make_shared<TLinkMap>(
         TLinkMap::Parse("/srv/share/=smb://nas/share/\n/data/=https://files.example.org/\n" +
-                        Root() + "/sub/=http://mapped/\n"));
+                        Root() + "/sub/=http://mapped/\n/rel/=\n/docs/=docs\n"));
     EXPECT_EQ(HitLinkTarget(settings_, "disk1", 0, "/srv/share/a b/c#d%.txt"),
               "smb://nas/share/a%20b/c%23d%25.txt");
     EXPECT_EQ(HitLinkTarget(settings_, "disk1", 0, "/data/\xc3\xbc?.pdf"),
@@ -151,6 +151,12 @@ TEST_F(HitLinkTest, LinkMapComesFirstAndEncodesTheRest) {
     EXPECT_EQ(HitLinkTarget(settings_, "disk1", 0, Root() + "/a.txt"),
               "file?catalogue=disk1&doc=0");
     EXPECT_EQ(HitLinkTarget(settings_, "disk1", 0, "/other/x"), "file:/other/x");
+    // Relative links: a name with ':' never becomes a scheme.
+    EXPECT_EQ(HitLinkTarget(settings_, "disk1", 0, "/rel/javascript:alert(1)"),
+              "./javascript:alert(1)");
+    EXPECT_EQ(HitLinkTarget(settings_, "disk1", 0, "/rel/a/b:c"), "a/b:c");
+    EXPECT_EQ(HitLinkTarget(settings_, "disk1", 0, "/docs/:x"), "./docs:x");
+    EXPECT_EQ(HitLinkTarget(settings_, "disk1", 0, "/docs//:x"), "docs/:x");
 }
 
 TEST(ServedFiles, CatalogueNamesAndUrls) {
