@@ -1,6 +1,7 @@
 #include "IndexDirectory.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "BinaryIo.h"
 #include "Command.h"
+#include "text/TerminalText.h"
 
 namespace {
 
@@ -63,7 +65,9 @@ TRecordArguments ParseRecordArguments(std::string_view command,
 
 int RunInspection(const std::function<std::string()>& body) {
     try {
-        WriteStdout(body());
+        // A record's bytes go to a pipe as they are, to a terminal made safe.
+        const std::string text = body();
+        WriteStdout(::isatty(STDOUT_FILENO) ? TerminalSafe(text, true) : text);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return kExitFailure;

@@ -19,6 +19,7 @@
 #include "catalogue/ScanProgress.h"
 #include "indexfiles/ContentFile.h"
 #include "indexfiles/IndexFileNames.h"
+#include "text/TerminalText.h"
 
 namespace {
 
@@ -59,10 +60,7 @@ std::size_t terminalWidth() {
 
 // Paths may hold any byte but "/" and NUL: control bytes are shown as "?".
 std::string printable(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
+    return TerminalSafe(text);
 }
 
 class TCommandObserver : public TScanObserver {

@@ -19,6 +19,7 @@
 #include "query/ProblemLog.h"
 #include "query/SearchLevel.h"
 #include "query/TIndexerFinder.h"
+#include "text/TerminalText.h"
 
 namespace {
 
@@ -130,7 +131,12 @@ int RunSearchCommand(std::span<const std::string_view> args) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     THitList& hits = result.hits;
-    const std::size_t written = hits.EachLine([](std::string_view line) {
+    // Hit lines go to a pipe as they are, to a terminal made safe (file names
+    // may hold control bytes).
+    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+    const std::size_t written = hits.EachLine([terminal](std::string_view line) {
+        const std::string safe = terminal ? TerminalSafe(line) : std::string();
+        if (terminal) line = safe;
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     });

@@ -1,4 +1,5 @@
 #include "catalogue/ScanProgress.h"
+#include "text/TerminalText.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -50,9 +51,7 @@ std::string ProgressLine(const TScanTotals& totals, double seconds, std::string_
         line += directory.substr(directory.size() - (room - 3));
     }
     // A name may hold any byte but "/" and NUL; a control byte would move the cursor.
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return line;
+    return TerminalSafe(line);
 }
 
 std::string ScanSummary(const TScanTotals& totals, double seconds, std::string_view source,
