@@ -254,8 +254,7 @@ TIndexFileOpen TIndexSnapshot::Open(std::string_view name) const {
     return result;
 }
 
-TIndexFileRef::TIndexFileRef(std::shared_ptr<const TIndexFile> file)
-    : file_(std::move(file)), name_(file_ ? file_->Name() : std::string()) {}
+TIndexFileRef::TIndexFileRef(std::shared_ptr<const TIndexFile> file) : file_(std::move(file)) {}
 
 TIndexFileOpen TIndexFileRef::Open() const {
     if (file_) return {file_, 0};
@@ -265,14 +264,15 @@ TIndexFileOpen TIndexFileRef::Open() const {
 }
 
 TIndexFileRef TIndexFileRef::BlockTable() const {
-    if (name_.empty()) return {};
+    if (Empty()) return {};
     TIndexFileRef table = *this;
-    table.name_ = BlockTableName(name_);
+    table.name_ = BlockTableName(file_ ? file_->Name() : name_);
     table.nameOnly_ = nameOnly_ || file_ != nullptr;
     table.file_.reset();
     return table;
 }
 
 std::string TIndexFileRef::ShownName() const {
+    if (file_) return file_->Name();
     return dir_ ? dir_->Path() + name_ : name_;
 }

@@ -184,11 +184,11 @@ class TIndexFileRef {
     TIndexFileRef BlockTable() const;
     // The path for messages.
     std::string ShownName() const;
-    bool Empty() const { return name_.empty(); }
+    bool Empty() const { return name_.empty() && !file_; }
 
   private:
     std::shared_ptr<const TIndexSnapshot> dir_;
     std::shared_ptr<const TIndexFile> file_;
-    std::string name_;       // a path when dir_ and file_ are null
+    std::string name_;       // a path when dir_ and file_ are null; empty with file_
     bool nameOnly_ = false;  // a file beside an open one: named, not opened
 };

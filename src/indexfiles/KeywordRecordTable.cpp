@@ -120,18 +120,18 @@ std::vector<int> TKeywordRecordTable::Matches(std::string_view window, std::stri
 TKeywordRecordTables::TKeywordRecordTables(std::shared_ptr<const std::string> list)
     : list_(std::move(list)) {}
 
-std::shared_ptr<const TKeywordRecordTable> TKeywordRecordTables::For(std::string_view window,
-                                                                     bool fold) {
+const TKeywordRecordTable* TKeywordRecordTables::For(std::string_view window, bool fold) {
     const std::less<const char*> before;
     const char* const begin = list_->data();
     const char* const end = begin + list_->size();
     if (window.empty() || before(window.data(), begin) || before(end, window.data()) ||
         static_cast<std::size_t>(end - window.data()) < window.size())
         return nullptr;
-    const auto key =
-        std::make_tuple(static_cast<std::size_t>(window.data() - begin), window.size(), fold);
+    const TKey key(static_cast<std::size_t>(window.data() - begin), window.size(), fold);
     const std::lock_guard lock(mutex_);
-    std::shared_ptr<const TKeywordRecordTable>& table = tables_[key];
-    if (!table) table = std::make_shared<const TKeywordRecordTable>(window, fold);
-    return table;
+    auto it = std::lower_bound(tables_.begin(), tables_.end(), key,
+                               [](const auto& entry, const TKey& k) { return entry.first < k; });
+    if (it == tables_.end() || it->first != key)
+        it = tables_.emplace(it, key, std::make_unique<const TKeywordRecordTable>(window, fold));
+    return it->second.get();
 }

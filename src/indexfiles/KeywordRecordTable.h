@@ -10,7 +10,6 @@
 // to 04 can match elsewhere and is left to the block search (Handles).
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,13 +59,16 @@ class TKeywordRecordTables {
   public:
     explicit TKeywordRecordTables(std::shared_ptr<const std::string> list);
 
-    // The table of `window` in the case mode; null when `window` is not a slice
-    // of this list.
-    std::shared_ptr<const TKeywordRecordTable> For(std::string_view window, bool fold);
+    // The table of `window` in the case mode, which lives as long as this object;
+    // null when `window` is not a slice of this list.
+    const TKeywordRecordTable* For(std::string_view window, bool fold);
 
   private:
+    using TKey = std::tuple<std::size_t, std::size_t, bool>;
+
     std::shared_ptr<const std::string> list_;
     std::mutex mutex_;
-    std::map<std::tuple<std::size_t, std::size_t, bool>, std::shared_ptr<const TKeywordRecordTable>>
-        tables_;
+    // Sorted by key: one block of memory to look through (a list has a few
+    // dozen windows at most), where a tree would take a memory wait per level.
+    std::vector<std::pair<TKey, std::unique_ptr<const TKeywordRecordTable>>> tables_;
 };

@@ -53,7 +53,7 @@ void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
     open_ = {};
     data_ = {};
     recordTables_.reset();
-    recordTable_.reset();
+    recordTable_ = nullptr;
     matchesTable_ = nullptr;
     lastWord_.clear();
     lastCaseSensitive_ = true;
@@ -64,7 +64,7 @@ void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
 void TSimpleIndexerKeyWords::LoadLetterTable() {
     data_ = {};
     recordTables_.reset();
-    recordTable_.reset();
+    recordTable_ = nullptr;
     matchesTable_ = nullptr;
     lastWord_.clear();
     table_ = emptyLetterTable();
@@ -87,7 +87,7 @@ void TSimpleIndexerKeyWords::LoadLetterTable(std::shared_ptr<const TLetterTable>
     table_ = std::move(table);
     data_ = kKeywordPlaceholderBlock;
     recordTables_ = std::move(records);
-    recordTable_.reset();
+    recordTable_ = nullptr;
     matchesTable_ = nullptr;
 }
 
@@ -105,7 +105,7 @@ std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
 }
 
 void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive) {
-    recordTable_.reset();
+    recordTable_ = nullptr;
     recordLooked_ = true;
     if (!caseSensitive)
         letter = static_cast<unsigned char>(AsciiToLower(static_cast<char>(letter)));
@@ -133,9 +133,9 @@ void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive)
 
 int TSimpleIndexerKeyWords::findRecord(std::string_view word, bool prefix, int start) {
     if (start == 0) return 0;
-    if (matchesTable_ != recordTable_.get() || matchesKey_ != key_) {
+    if (matchesTable_ != recordTable_ || matchesKey_ != key_) {
         matches_ = recordTable_->Matches(data_, word, prefix);
-        matchesTable_ = recordTable_.get();
+        matchesTable_ = recordTable_;
         matchesKey_ = key_;
     }
     const std::size_t from = DecodeSearchStart(start).index;

@@ -117,7 +117,7 @@ class TSimpleIndexerKeyWords {
     std::shared_ptr<TKeywordRecordTables> recordTables_;
     // The loaded block's table once a lookup asked for it, and the case mode
     // the block was loaded in.
-    std::shared_ptr<const TKeywordRecordTable> recordTable_;
+    const TKeywordRecordTable* recordTable_ = nullptr;  // owned by recordTables_
     bool recordLooked_ = true;
     bool recordFold_ = false;
     // The matches of the last key looked up by table, for its continuations.
