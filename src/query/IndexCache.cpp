@@ -367,6 +367,28 @@ std::shared_ptr<const TCachedIndex> TIndexCache::Find(const std::string& root,
     return find(root, name);
 }
 
+void TIndexCache::LookUp(const std::string& root, const std::vector<const std::string*>& names,
+                         std::vector<TLookup>& found) {
+    found.assign(names.size(), TLookup{});
+    TState& state = *state_;
+    const std::lock_guard lock(state.mutex);
+    const bool rootWatched = state.rootIdentity && root == state.root;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!rootWatched) {
+            found[i].known = true;
+            continue;
+        }
+        const auto slot = state.slots.find(*names[i]);
+        if (slot == state.slots.end()) continue;
+        found[i].known = true;
+        if (!slot->second.index) continue;
+        state.uses.splice(state.uses.begin(), state.uses, slot->second.use);
+        slot->second.used = state.now;
+        ++state.counts.found;
+        found[i].index = slot->second.index;
+    }
+}
+
 std::shared_ptr<TCachedIndex> TIndexCache::find(const std::string& root, const std::string& name) {
     TState& state = *state_;
     {

@@ -83,6 +83,15 @@ class TIndexCache {
     // BeginSearch, read into it now when needed; null when it cannot be cached
     // (search it directly).
     std::shared_ptr<const TCachedIndex> Find(const std::string& root, const std::string& name);
+    // What the cache knows now of several directories, under one look at it:
+    // `known` when it holds the directory (`index`) or leaves it to a direct
+    // search (null); otherwise Find reads it.
+    struct TLookup {
+        std::shared_ptr<const TCachedIndex> index;
+        bool known = false;
+    };
+    void LookUp(const std::string& root, const std::vector<const std::string*>& names,
+                std::vector<TLookup>& found);
     // The directory `path` (root and name, ending with '/') as a snapshot of
     // `index`, which Find gave for it: its files come from the cache, and any
     // other is opened from the directory once the cache tells it unchanged

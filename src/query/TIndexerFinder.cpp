@@ -316,16 +316,30 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
             std::optional<TIndexerFinder> own;
             TIndexerFinder& finder = helper ? own.emplace(options_) : *this;
             std::vector<TIndexOutcome> outcomes;
+            std::vector<const std::string*> names;
+            std::vector<TIndexCache::TLookup> lookups;
             std::size_t first = 0;
             std::size_t last = 0;
             std::int64_t room = 0;
             while (takeNext(first, last, room)) {
+                // The cache is asked about the run's searched indexes at once.
+                if (options_.indexCache) {
+                    names.clear();
+                    for (std::size_t index = first; index < last; ++index)
+                        if (listed[index].searched) names.push_back(&listed[index].name);
+                    options_.indexCache->LookUp(options_.indexRoot, names, lookups);
+                }
                 // The rest of a run is left once the merger needs no more.
+                std::size_t looked = 0;
                 for (std::size_t index = first; index < last && !ended; ++index) {
                     const TListedIndex& entry = listed[index];
-                    outcomes.push_back(entry.searched
-                                           ? finder.searchListed(entry.name, prepared, room)
-                                           : TIndexOutcome{});
+                    if (!entry.searched) {
+                        outcomes.emplace_back();
+                        continue;
+                    }
+                    const TIndexCache::TLookup* lookup =
+                        options_.indexCache ? &lookups[looked++] : nullptr;
+                    outcomes.push_back(finder.searchListed(entry.name, prepared, room, lookup));
                 }
                 hand(first, outcomes);
             }
@@ -349,15 +363,18 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
 }
 
 TIndexOutcome TIndexerFinder::searchListed(const std::string& name, const TPreparedQuery& prepared,
-                                           std::int64_t room) {
+                                           std::int64_t room, const TIndexCache::TLookup* lookup) {
     const std::string dir = options_.indexRoot + name + "/";
     for (int attempt = 1;; ++attempt) {
         TIndexOutcome outcome;
         try {
             // A search begun again reads the directory afresh.
             std::shared_ptr<const TCachedIndex> cached;
-            if (attempt == 1 && options_.indexCache)
+            if (attempt == 1 && lookup != nullptr && lookup->known) {
+                cached = lookup->index;
+            } else if (attempt == 1 && options_.indexCache) {
                 cached = options_.indexCache->Find(options_.indexRoot, name);
+            }
             if (cached) {
                 openCachedIndex(dir, std::move(cached));
             } else {

@@ -65,8 +65,9 @@ class TIndexerFinder {
                           TSearchHelpers& helpers);
     // Opens and searches the listed index directory `name`, with room for
     // `room` + 1 hits (none when negative).
+    // `lookup`: what the index cache told of it already, when it did.
     TIndexOutcome searchListed(const std::string& name, const TPreparedQuery& query,
-                               std::int64_t room);
+                               std::int64_t room, const TIndexCache::TLookup* lookup = nullptr);
     // The open index's hits, at most `room` + 1, into `outcome`, and its candidates.
     void collectHits(const TPreparedQuery& query, std::int64_t room, TIndexOutcome& outcome);
     // The source of the open index's hits, without its number.

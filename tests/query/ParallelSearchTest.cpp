@@ -12,6 +12,7 @@
 #include "../support/DamagedCatalogue.h"
 #include "../support/TempDir.h"
 #include "catalogue/SyntheticCatalogue.h"
+#include "query/IndexCache.h"
 #include "query/TIndexerFinder.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +111,35 @@ TEST_F(ParallelSearch, SameResultForChosenIndexesAndSubstrings) {
     EXPECT_FALSE(alone.lines.empty());
     EXPECT_FALSE(alone.problems.empty());
     EXPECT_EQ(SearchWith(options, "an", 0), alone);
+}
+
+// Threads that take the index cache's directories a run at a time (here runs
+// of seven) find what one thread reading every index afresh finds, for all
+// indexes and for every third one, while the cache fills and once it holds them.
+TEST(ParallelCachedSearch, SameResultAsOneThreadWithoutTheCache) {
+    TTempDir dir("parallel-cached");
+    WriteSyntheticCatalogue(dir.Path(), {.indexes = 120, .documents = 12, .seed = 5});
+    const auto cache = std::make_shared<TIndexCache>(std::int64_t{64} << 20);
+    for (const bool chosen : {false, true}) {
+        TSearchOptions options;
+        options.indexRoot = dir.Path().string() + "/";
+        options.caseSensitive = false;
+        options.prefixMatch = true;
+        options.hitLimit = std::numeric_limits<std::int64_t>::max();  // every index is needed
+        if (chosen) {
+            for (std::uint32_t i = 1; i <= 120; i += 3)
+                options.onlyIndexes.push_back(SyntheticIndexName(i));
+        }
+        for (const char* query : {"ka OR ve", "ma ve"}) {
+            const TRun alone = SearchWith(options, query, 1);
+            EXPECT_FALSE(alone.lines.empty()) << query;
+            TSearchOptions cached = options;
+            cached.indexCache = cache;
+            for (int round = 0; round < 2; ++round)
+                EXPECT_EQ(SearchWith(cached, query, 2), alone) << query << " / " << round;
+        }
+    }
+    EXPECT_GT(cache->Counts().found, 0);
 }
 
 }  // namespace
