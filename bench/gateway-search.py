@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Search requests to the gateway, one connection at a time: with the index cache
 (INDEX_CACHE_MB=64) and without (INDEX_CACHE_MB=0), two gateways side by side,
-requests interleaved. Each request is timed from connect to the server's close
+requests interleaved; then the cached gateway alone, request after request
+("alone": processor caches warm, as for one user searching). Each request is timed from connect to the server's close
 (the whole answer read); medians of the runs after a warm-up request, and the
 gateway's CPU time (user + system, all threads) per request over all runs.
 
@@ -115,7 +116,7 @@ def measure(build, index_root, runs):
                ("level 3 rare fragment", fragment, 3), ("common word", common, 2)]
     with tempfile.TemporaryDirectory() as work:
         print(f"{'query':34} {'cached ms':>10} {'direct ms':>10} {'ratio':>6} "
-              f"{'cached CPU':>11} {'direct CPU':>11}")
+              f"{'cached CPU':>11} {'direct CPU':>11} {'alone ms':>9} {'alone CPU':>10}")
         for level in sorted({level for _, _, level in queries}):
             gates = {mb: start_gateway(build, root / "html", index_root, mb, level, work)
                      for mb in (64, 0)}
@@ -138,9 +139,19 @@ def measure(build, index_root, runs):
                             times[mb].append(elapsed * 1000)
                     cached, direct = (statistics.median(times[mb]) for mb in (64, 0))
                     cached_cpu, direct_cpu = (cpu[mb] * 1000 / runs for mb in (64, 0))
+                    # The cached gateway alone, request after request: interleaved,
+                    # each of its requests follows the direct gateway's reading of
+                    # every index, which leaves the processor caches cold.
+                    process, port = gates[64]
+                    alone = []
+                    before = cpu_seconds(process.pid)
+                    for _ in range(runs):
+                        elapsed, _ = request(port, target)
+                        alone.append(elapsed * 1000)
+                    alone_cpu = (cpu_seconds(process.pid) - before) * 1000 / runs
                     print(f"{name + ' (' + word + ')':34} {cached:10.2f} {direct:10.2f} "
-                          f"{cached / direct:6.2f} {cached_cpu:11.2f} {direct_cpu:11.2f}",
-                          flush=True)
+                          f"{cached / direct:6.2f} {cached_cpu:11.2f} {direct_cpu:11.2f} "
+                          f"{statistics.median(alone):9.2f} {alone_cpu:10.2f}", flush=True)
             finally:
                 for process, _ in gates.values():
                     process.terminate()
