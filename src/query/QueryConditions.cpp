@@ -21,6 +21,23 @@ std::string conditionValue(std::string_view run, bool& closed) {
     return value;
 }
 
+struct TConditionRun {
+    std::string value;
+    std::size_t removeEnd;  // the removal of the condition ends here
+};
+
+// The condition whose run starts at `runStart` of `upper` (the query
+// upper-cased): up to the next space; the byte after a run that ends with "]"
+// goes with it.
+TConditionRun conditionRun(std::string_view upper, std::size_t runStart) {
+    std::size_t runEnd = upper.find(' ', runStart);
+    if (runEnd == std::string_view::npos) runEnd = upper.size();
+    bool closed = false;
+    TConditionRun run{conditionValue(upper.substr(runStart, runEnd - runStart), closed), runEnd};
+    if (closed && run.removeEnd < upper.size()) ++run.removeEnd;
+    return run;
+}
+
 // ExtractCondition for `key` again and again until it returns "", each value
 // handed to `take`, in one pass: the query before a removed condition stays as
 // it was, so the next one is looked for from the end of that text only (minus
@@ -47,22 +64,15 @@ void extractEach(std::string& query, std::string_view key, Take take) {
         if (start == std::string::npos) break;
 
         // The run begins past head, in the query as given.
-        const std::size_t runStart = at + (start + opener.size() - head.size());
-        std::size_t runEnd = upper.find(' ', runStart);
-        if (runEnd == std::string::npos) runEnd = upper.size();
-        bool closed = false;
-        std::string value =
-            conditionValue(std::string_view(upper).substr(runStart, runEnd - runStart), closed);
-        std::size_t removeEnd = runEnd;
-        if (closed && removeEnd < query.size()) ++removeEnd;
+        TConditionRun run = conditionRun(upper, at + (start + opener.size() - head.size()));
         if (start < head.size()) {
             head.resize(start);
         } else {
             head.append(query, at, start - head.size());
         }
-        at = removeEnd;
-        if (value.empty()) break;
-        take(std::move(value));
+        at = run.removeEnd;
+        if (run.value.empty()) break;
+        take(std::move(run.value));
     }
     if (at == 0) return;  // nothing removed
     head.append(query, at);
@@ -78,16 +88,9 @@ std::string ExtractCondition(std::string& query, std::string_view key) {
     const std::size_t start = upper.find(opener);
     if (start == std::string::npos) return {};
 
-    const std::size_t runStart = start + opener.size();
-    std::size_t runEnd = upper.find(' ', runStart);
-    if (runEnd == std::string::npos) runEnd = upper.size();
-    bool closed = false;
-    std::string value =
-        conditionValue(std::string_view(upper).substr(runStart, runEnd - runStart), closed);
-    std::size_t removeEnd = runEnd;
-    if (closed && removeEnd < query.size()) ++removeEnd;
-    query.erase(start, removeEnd - start);
-    return value;
+    TConditionRun run = conditionRun(upper, start + opener.size());
+    query.erase(start, run.removeEnd - start);
+    return std::move(run.value);
 }
 
 TQueryConditions ExtractConditions(std::string& query) {
