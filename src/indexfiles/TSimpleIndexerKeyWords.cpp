@@ -91,6 +91,16 @@ void TSimpleIndexerKeyWords::LoadLetterTable(std::shared_ptr<const TLetterTable>
     matchesTable_ = nullptr;
 }
 
+void TSimpleIndexerKeyWords::HoldWholeFile(std::int64_t maxBytes) {
+    if (!open_.file || open_.file->Descriptor() < 0) return;
+    try {
+        auto bytes = std::make_shared<const std::string>(open_.file->ReadAll(maxBytes));
+        open_.file = std::make_shared<const TIndexFile>(std::move(bytes), open_.file->Name());
+    } catch (const EInOutError&) {
+        // Too large, or a read failed: the block reads report it as before.
+    }
+}
+
 std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
     if (line < table_->offsets.size() && table_->offsets[line]) return *table_->offsets[line];
     const std::string& text = table_->lines[line];

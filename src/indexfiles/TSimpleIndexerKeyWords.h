@@ -80,6 +80,13 @@ class TSimpleIndexerKeyWords {
     void VisitLetterBlock(unsigned char letter, bool caseSensitive,
                           const std::function<bool(std::string_view, std::int32_t)>& visit);
 
+    // After LoadLetterTable: reads the whole keyword list into memory now when
+    // it is read from its file and holds at most `maxBytes`, so that a lookup
+    // through every letter block (substring matching) takes one read instead of
+    // one per block. The blocks are the same bytes; a list that cannot be read
+    // whole is left to be read block by block, as before.
+    void HoldWholeFile(std::int64_t maxBytes);
+
     // The loaded block.
     std::string_view Data() const { return data_; }
     const std::vector<std::string>& LetterTable() const { return table_->lines; }

@@ -102,6 +102,9 @@ TIndexProblem unreadable(const std::string& dir, const std::exception& e) {
     return {"Search: index " + dir, "Search: Can't read index " + dir + ": " + why};
 }
 
+// A substring lookup reads a keyword list of at most this size whole, at once.
+constexpr std::int64_t kMostHeldKeywordList = std::int64_t{16} << 20;
+
 // Indexes searched alone before a search decides whether helpers pay.
 constexpr std::size_t kProbeIndexes = 2;
 // Indexes each thread of a search has at least, counting only those the search
@@ -447,6 +450,8 @@ TCandidateList TIndexerFinder::lookupWord(const std::string& typed) {
 }
 
 TCandidateList TIndexerFinder::lookupWordTotal(const std::string& word) {
+    // Every letter block is read: the whole list at once.
+    keywordReader_.HoldWholeFile(kMostHeldKeywordList);
     if (!options_.caseSensitive && HasCaseVariants(word))
         return collectCandidates(foldedKeywordNumbersTotal(word));
     std::vector<std::int32_t> numbers;

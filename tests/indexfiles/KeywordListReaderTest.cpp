@@ -354,12 +354,19 @@ TEST_F(KeywordContainingTest, SequencesReturnTheLetterOfEachHit) {
         {"lph", false, {{2, 'A'}, {2, 'a'}}},
         {"nothing", false, {}},
     };
-    for (const auto& c : cases) {
-        int finalLetter = 0;
-        EXPECT_EQ(LookupContaining(reader_, c.word, c.caseSensitive, &finalLetter), c.expected)
-            << c.word;
-        // The closing -1 leaves the letter where the last hit was.
-        EXPECT_EQ(finalLetter, c.expected.empty() ? '0' : c.expected.back().letter) << c.word;
+    // The same read block by block, and from the list held whole (too large to
+    // hold: left as it is).
+    for (const std::int64_t hold : {std::int64_t{0}, std::int64_t{5}, std::int64_t{1} << 20}) {
+        TSimpleIndexerKeyWords reader;
+        OpenReader(reader);
+        if (hold > 0) reader.HoldWholeFile(hold);
+        for (const auto& c : cases) {
+            int finalLetter = 0;
+            EXPECT_EQ(LookupContaining(reader, c.word, c.caseSensitive, &finalLetter), c.expected)
+                << c.word << " / " << hold;
+            // The closing -1 leaves the letter where the last hit was.
+            EXPECT_EQ(finalLetter, c.expected.empty() ? '0' : c.expected.back().letter) << c.word;
+        }
     }
 }
 
