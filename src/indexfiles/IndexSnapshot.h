@@ -48,6 +48,8 @@ class TIndexFile {
     std::string ReadAll(std::int64_t maxBytes) const;
     // The size now. Throws EInOutError.
     std::int64_t Size() const;
+    // The bytes of a file held as bytes; empty for one read through a descriptor.
+    std::string_view HeldBytes() const { return contents_ ? std::string_view(*contents_) : ""; }
 
     // Derived bytes (an expanded block) kept with a file an index cache keeps
     // open, whose bytes stay as they are while it does (MarkKept): one per file,

@@ -91,6 +91,26 @@ void TSimpleIndexerKeyWords::LoadLetterTable(std::shared_ptr<const TLetterTable>
     matchesTable_ = nullptr;
 }
 
+bool TSimpleIndexerKeyWords::LoadsEveryBlock(const TLetterTable& table) {
+    const auto number = [&table](std::size_t line) -> std::optional<std::int32_t> {
+        return line < table.offsets.size() ? table.offsets[line] : std::nullopt;
+    };
+    for (int letter = 0; letter <= 255; ++letter) {
+        for (const bool caseSensitive : {true, false}) {
+            // As loadBlock reads it.
+            const auto key = static_cast<unsigned char>(
+                caseSensitive ? letter : AsciiToLower(static_cast<char>(letter)));
+            const int line = table.firstLine[key];
+            if (line < 0) continue;
+            const std::size_t endLine = static_cast<std::size_t>(line) + (caseSensitive ? 1 : 2);
+            const std::optional<std::int32_t> start = number(static_cast<std::size_t>(line));
+            if (endLine >= table.lines.size() || !start || *start < 0 || !number(endLine))
+                return false;
+        }
+    }
+    return true;
+}
+
 void TSimpleIndexerKeyWords::HoldWholeFile(std::int64_t maxBytes) {
     if (!open_.file || open_.file->Descriptor() < 0) return;
     try {

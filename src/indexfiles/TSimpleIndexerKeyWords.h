@@ -98,6 +98,11 @@ class TSimpleIndexerKeyWords {
     bool LastCaseSensitive() const { return lastCaseSensitive_; }
     int LastLetter() const { return lastLetter_; }
 
+    // Whether every block of `table` loads without an error in both case modes, as
+    // a substring lookup loads them all (a number that is missing or negative, or
+    // a block without the line that ends it, fails its load).
+    static bool LoadsEveryBlock(const TLetterTable& table);
+
     // A real table has a few hundred short lines; anything larger is refused.
     static constexpr std::int64_t kMaxLetterTableBytes = 1 << 20;
 

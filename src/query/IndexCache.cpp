@@ -113,6 +113,7 @@ std::shared_ptr<TCachedIndex> readIndex(int dirFd, const std::string& path, std:
                                                      TSimpleIndexerKeyWords::kMaxLetterTableBytes);
         if (!keywords || !table) return nullptr;
         index->letterTable = std::make_shared<const TLetterTable>(TLetterTable::Parse(*table));
+        index->blocksLoad = TSimpleIndexerKeyWords::LoadsEveryBlock(*index->letterTable);
         for (const std::string& line : index->letterTable->lines)
             bytes += static_cast<std::int64_t>(line.size() + sizeof line);
         auto list = std::make_shared<const std::string>(std::move(*keywords));

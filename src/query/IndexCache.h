@@ -33,6 +33,7 @@
 #include "indexfiles/IndexSnapshot.h"
 #include "indexfiles/KeywordRecordTable.h"
 #include "indexfiles/LetterTable.h"
+#include "indexfiles/TrigramFilter.h"
 #include "query/DirectoryWatch.h"
 
 // One index directory as the cache holds it.
@@ -44,6 +45,10 @@ struct TCachedIndex {
     // Record tables of the keyword list's blocks, made as lookups first read them
     // (a few kilobytes for each letter looked up; not counted in `bytes`).
     std::shared_ptr<TKeywordRecordTables> keywordRecords;
+    // The list's byte triples, for substring lookups (made on the second), when
+    // every block of the letter table loads.
+    mutable TLazyTrigramFilter substrings;
+    bool blocksLoad = false;
     std::pair<std::uint64_t, std::uint64_t> identity;  // device, inode
     std::shared_ptr<const std::map<std::string, std::shared_ptr<const TIndexFile>, std::less<>>>
         files;

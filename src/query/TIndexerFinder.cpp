@@ -450,6 +450,12 @@ TCandidateList TIndexerFinder::lookupWord(const std::string& typed) {
 }
 
 TCandidateList TIndexerFinder::lookupWordTotal(const std::string& word) {
+    // A cached list without one of the word's byte triples holds it in no block.
+    if (cached_) {
+        const TTrigramFilter* filter =
+            cached_->substrings.Use(cached_->keywordList->HeldBytes(), cached_->blocksLoad);
+        if (filter != nullptr && !filter->MayHold(word)) return {};
+    }
     // Every letter block is read: the whole list at once.
     keywordReader_.HoldWholeFile(kMostHeldKeywordList);
     if (!options_.caseSensitive && HasCaseVariants(word))

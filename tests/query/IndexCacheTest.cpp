@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,14 @@ class IndexCacheSearch : public ::testing::Test {
                                          .cutDocumentList = 6,
                                          .emptyDirectoryAfter = 3,
                                          .strayFileAfter = 4});
+        // A letter table whose last number is none: the index is cached, and
+        // substring lookups, which load every block, report it as without.
+        const fs::path table = Index(5) / "KW_FAN.IDY";
+        std::ifstream in(table, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        bytes.replace(bytes.rfind('=') + 1, std::string::npos, "x\r\n");
+        std::ofstream(table, std::ios::binary | std::ios::trunc) << bytes;
     }
 
     fs::path Index(std::uint32_t number) const { return root_ / SyntheticIndexName(number); }
