@@ -22,6 +22,7 @@
 #include "indexfiles/IndexFileNames.h"
 #include "indexfiles/IndexSnapshot.h"
 #include "indexfiles/TSimpleIndexerKeyWords.h"
+#include "indexfiles/TrigramFilter.h"
 #include "text/AsciiCase.h"
 
 #include "../support/TempDir.h"
@@ -184,6 +185,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             try {
                 containing(readers, w, caseSensitive);
             } catch (const std::exception&) {
+            }
+        }
+    }
+    // A cached list whose byte triples lack the word is skipped by substring
+    // lookups: one through every block must find nothing and fail nowhere.
+    if (cached && TSimpleIndexerKeyWords::LoadsEveryBlock(TLetterTable::Parse(table))) {
+        const TTrigramFilter filter(in);
+        for (const std::string_view w : {word, std::string_view("cat")}) {
+            for (const bool caseSensitive : {true, false}) {
+                if (filter.MayHold(w)) continue;
+                TSimpleIndexerKeyWords fresh;
+                fresh.Open(idx, width);
+                int position = 1;
+                int letter = '0';
+                try {
+                    fresh.LoadLetterTable();
+                    if (fresh.FindKeywordContaining(position, w, caseSensitive, letter) != -1)
+                        std::abort();
+                } catch (const std::exception&) {
+                    std::abort();
+                }
             }
         }
     }
