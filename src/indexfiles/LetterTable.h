@@ -12,9 +12,9 @@ struct TLetterTable {
     std::vector<std::string> lines;
     // The first line of each letter, -1 for none.
     std::array<int, 256> firstLine;
-    // Each line's block offset, parsed once: none where the text from its third
-    // character is not a decimal number that fits 32 bits (the lookup that needs
-    // it tells so).
+    // Each line's block offset, one per line, parsed once: none where the text
+    // from its third character is not a decimal number that fits 32 bits (the
+    // lookup that needs it tells so).
     std::vector<std::optional<std::int32_t>> offsets;
 
     TLetterTable() { firstLine.fill(-1); }

@@ -9,7 +9,6 @@
 #include "indexfiles/KeywordListFile.h"
 #include "indexfiles/LittleEndian.h"
 #include "text/AsciiCase.h"
-#include "text/LegacyInteger.h"
 #include "text/SearchStart.h"
 
 namespace {
@@ -24,6 +23,21 @@ bool isBlankWord(std::string_view word) {
 // Two's-complement negation, so that INT_MIN stays INT_MIN instead of overflowing.
 int negated(int v) {
     return static_cast<int>(0u - static_cast<unsigned>(v));
+}
+
+// The letter-table lines a lookup of `letter` reads its block between in the
+// case mode: the letter's first line (-1 for none) and the line that ends the
+// block (ignoring case, the upper-case block after it is read too).
+struct TBlockLines {
+    int first;
+    std::size_t end;
+};
+
+TBlockLines blockLines(const TLetterTable& table, unsigned char letter, bool caseSensitive) {
+    if (!caseSensitive)
+        letter = static_cast<unsigned char>(AsciiToLower(static_cast<char>(letter)));
+    const int first = table.firstLine[letter];
+    return {first, static_cast<std::size_t>(first) + (caseSensitive ? 1 : 2)};
 }
 
 std::string shownText(std::string_view s) {
@@ -52,9 +66,7 @@ void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
     file_ = std::move(file);
     open_ = {};
     data_ = {};
-    recordTables_.reset();
-    recordTable_ = nullptr;
-    matchesTable_ = nullptr;
+    forgetRecordTables();
     lastWord_.clear();
     lastCaseSensitive_ = true;
     lastLetter_ = 0;
@@ -63,9 +75,7 @@ void TSimpleIndexerKeyWords::Open(TIndexFileRef file, int numberWidth) {
 
 void TSimpleIndexerKeyWords::LoadLetterTable() {
     data_ = {};
-    recordTables_.reset();
-    recordTable_ = nullptr;
-    matchesTable_ = nullptr;
+    forgetRecordTables();
     lastWord_.clear();
     table_ = emptyLetterTable();
     open_ = file_.Open();
@@ -86,25 +96,28 @@ void TSimpleIndexerKeyWords::LoadLetterTable(std::shared_ptr<const TLetterTable>
     open_ = file_.Open();
     table_ = std::move(table);
     data_ = kKeywordPlaceholderBlock;
+    forgetRecordTables();
     recordTables_ = std::move(records);
+}
+
+void TSimpleIndexerKeyWords::forgetRecordTables() {
+    recordTables_.reset();
     recordTable_ = nullptr;
     matchesTable_ = nullptr;
 }
 
 bool TSimpleIndexerKeyWords::LoadsEveryBlock(const TLetterTable& table) {
-    const auto number = [&table](std::size_t line) -> std::optional<std::int32_t> {
-        return line < table.offsets.size() ? table.offsets[line] : std::nullopt;
-    };
     for (int letter = 0; letter <= 255; ++letter) {
         for (const bool caseSensitive : {true, false}) {
-            // As loadBlock reads it.
-            const auto key = static_cast<unsigned char>(
-                caseSensitive ? letter : AsciiToLower(static_cast<char>(letter)));
-            const int line = table.firstLine[key];
-            if (line < 0) continue;
-            const std::size_t endLine = static_cast<std::size_t>(line) + (caseSensitive ? 1 : 2);
-            const std::optional<std::int32_t> start = number(static_cast<std::size_t>(line));
-            if (endLine >= table.lines.size() || !start || *start < 0 || !number(endLine))
+            // The checks of loadBlock and blockOffset, and the slice's: a negative
+            // start fails the read.
+            const TBlockLines lines =
+                blockLines(table, static_cast<unsigned char>(letter), caseSensitive);
+            if (lines.first < 0) continue;
+            const std::optional<std::int32_t>& start =
+                table.offsets[static_cast<std::size_t>(lines.first)];
+            if (lines.end >= table.lines.size() || !start || *start < 0 ||
+                !table.offsets[lines.end])
                 return false;
         }
     }
@@ -122,30 +135,25 @@ void TSimpleIndexerKeyWords::HoldWholeFile(std::int64_t maxBytes) {
 }
 
 std::int32_t TSimpleIndexerKeyWords::blockOffset(std::size_t line) const {
-    if (line < table_->offsets.size() && table_->offsets[line]) return *table_->offsets[line];
+    if (const std::optional<std::int32_t>& offset = table_->offsets[line]) return *offset;
     const std::string& text = table_->lines[line];
     const std::string_view number =
         std::string_view(text).substr(std::min(kLetterTableOffsetColumn, text.size()));
-    const auto value = ParseLegacyInteger<std::int32_t>(number, LegacySyntax::kSignedDecimal);
-    if (!value) {
-        throw ELetterTableNumberError(TableFileName() + " line " + std::to_string(line + 1) +
-                                      ": \"" + shownText(number) + "\" is not a decimal number");
-    }
-    return *value;
+    throw ELetterTableNumberError(TableFileName() + " line " + std::to_string(line + 1) + ": \"" +
+                                  shownText(number) + "\" is not a decimal number");
 }
 
 void TSimpleIndexerKeyWords::loadBlock(unsigned char letter, bool caseSensitive) {
     recordTable_ = nullptr;
     recordLooked_ = true;
-    if (!caseSensitive)
-        letter = static_cast<unsigned char>(AsciiToLower(static_cast<char>(letter)));
-    const int line = table_->firstLine[letter];
+    const TBlockLines lines = blockLines(*table_, letter, caseSensitive);
+    const int line = lines.first;
     if (line < 0) {
         data_ = kKeywordPlaceholderBlock;
         return;
     }
     const std::int64_t start = blockOffset(static_cast<std::size_t>(line));
-    const std::size_t endLine = static_cast<std::size_t>(line) + (caseSensitive ? 1 : 2);
+    const std::size_t endLine = lines.end;
     if (endLine >= table_->lines.size()) {
         throw ELetterTableRangeError(TableFileName() + ": no line " + std::to_string(endLine + 1) +
                                      " to end the block of line " + std::to_string(line + 1));

@@ -109,6 +109,7 @@ class TSimpleIndexerKeyWords {
   private:
     void loadBlock(unsigned char letter, bool caseSensitive);
     std::int32_t blockOffset(std::size_t line) const;
+    void forgetRecordTables();
     // The number after the first 03 at or after the 0-based `from`, or -1.
     std::int32_t numberAfterTextEnd(std::size_t from) const;
     // The block search's result for the key of `word` from `start`, by the

@@ -183,6 +183,9 @@ struct TIndexCache::TState : std::enable_shared_from_this<TState> {
     // last; false when `keep` had to go.
     bool makeRoomLocked(const std::string& keep);
     TCachedDirectory directoryOf(const std::shared_ptr<const TCachedIndex>& index);
+    // What a search takes of a slot found for it: its directory (null: searched
+    // directly), now the most recently used.
+    std::shared_ptr<TCachedIndex> useLocked(TSlot& slot);
 };
 
 void TIndexCache::TState::releaseLocked(int watchNumber, const std::string& name) {
@@ -324,6 +327,14 @@ TCachedDirectory TIndexCache::TState::directoryOf(
     return directory;
 }
 
+std::shared_ptr<TCachedIndex> TIndexCache::TState::useLocked(TSlot& slot) {
+    if (!slot.index) return nullptr;
+    uses.splice(uses.begin(), uses, slot.use);
+    slot.used = now;
+    ++counts.found;
+    return slot.index;
+}
+
 TIndexCache::TIndexCache(std::int64_t budgetBytes) : state_(std::make_shared<TState>()) {
     state_->budget = std::max<std::int64_t>(budgetBytes, 0);
 }
@@ -382,11 +393,7 @@ void TIndexCache::LookUp(const std::string& root, const std::vector<const std::s
         const auto slot = state.slots.find(*names[i]);
         if (slot == state.slots.end()) continue;
         found[i].known = true;
-        if (!slot->second.index) continue;
-        state.uses.splice(state.uses.begin(), state.uses, slot->second.use);
-        slot->second.used = state.now;
-        ++state.counts.found;
-        found[i].index = slot->second.index;
+        found[i].index = state.useLocked(slot->second);
     }
 }
 
@@ -395,13 +402,8 @@ std::shared_ptr<TCachedIndex> TIndexCache::find(const std::string& root, const s
     {
         const std::lock_guard lock(state.mutex);
         if (!state.rootIdentity || root != state.root) return nullptr;
-        if (const auto slot = state.slots.find(name); slot != state.slots.end()) {
-            if (!slot->second.index) return nullptr;
-            state.uses.splice(state.uses.begin(), state.uses, slot->second.use);
-            slot->second.used = state.now;
-            ++state.counts.found;
-            return slot->second.index;
-        }
+        if (const auto slot = state.slots.find(name); slot != state.slots.end())
+            return state.useLocked(slot->second);
         // No room, and none to be made: searched directly, without a read.
         if ((state.full || state.counts.bytes >= state.budget) && !state.evictableLocked())
             return nullptr;

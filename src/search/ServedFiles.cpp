@@ -122,19 +122,15 @@ int OpenResolvedPath(const std::string& path) {
         if (dir < 0) return -1;
         while (rest.starts_with('/')) rest.remove_prefix(1);
         const std::size_t slash = rest.find('/');
+        const bool file = slash == std::string_view::npos;
         const std::string name(rest.substr(0, slash));
-        if (slash == std::string_view::npos) {
-            const int file = ::openat(dir, name.c_str(),
-                                      O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-            const int error = errno;
-            ::close(dir);
-            errno = error;
-            return file;
-        }
-        const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = ::openat(dir, name.c_str(),
+                                  (file ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH | O_DIRECTORY) |
+                                      O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         ::close(dir);
         errno = error;
+        if (file) return next;
         dir = next;
         rest.remove_prefix(slash + 1);
     }
