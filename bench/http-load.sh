@@ -2,7 +2,8 @@
 # HTTP load: the gateway against nginx, side by side, with wrk on 127.0.0.1
 # (Connection: close, 64 connections, 10 s per run).
 #   - the start page from both servers (same file, same directory), in rounds that
-#     alternate the servers (gateway, nginx, gateway, ...), medians reported;
+#     alternate the servers (gateway, nginx, gateway, ...), medians reported, with the
+#     CPU time per request of the server and of wrk (both share the processors);
 #   - a result page of the gateway: a common word over a synthetic catalogue;
 #   - the gateway's peak resident memory (VmHWM) under that load;
 #   - a normal client's latency (4 connections) while 300 and 1000 slow clients hold
@@ -76,9 +77,20 @@ cpu_ticks() {
     done | awk '{ t += $1 } END { print t + 0 }'
 }
 
+# CPU time (microseconds, user and system) of this shell's finished children so far
+# (`times` itself runs in this shell: in a pipe or $(...) it would see none).
+children_cpu() {
+    times >"$work/times"
+    awk 'NR == 2 {
+        t = 0
+        for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] }
+        printf "%.0f", t * 1000000 }' "$work/times"
+}
+
 # One wrk run with $connections connections against the server of the processes
-# given after the URL; prints "requests/s p99 cpu", p99 as wrk writes it (e.g.
-# 3.21ms), cpu the server's CPU time per answered request in microseconds. wrk
+# given after the URL; prints "requests/s p99 cpu wrk-cpu", p99 as wrk writes it (e.g.
+# 3.21ms), cpu the server's CPU time per answered request in microseconds, wrk-cpu
+# wrk's own. Client and servers share the machine's processors. wrk
 # counts a read error for every response that ends with its connection (the
 # gateway sends no Content-Length), and then opens a second connection that it
 # closes unused: the gateway serves two connections per request wrk counts. So
@@ -87,17 +99,22 @@ load() {
     url=$1
     shift
     before=$(cpu_ticks "$@")
+    children_cpu >"$work/cpu.before"
     out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Connection: close" "$url")
+    children_cpu >"$work/cpu.after"
+    wrk_before=$(cat "$work/cpu.before") wrk_after=$(cat "$work/cpu.after")
     after=$(cpu_ticks "$@")
     rate=$(echo "$out" | awk '/^Requests\/sec:/ { print $2 }')
     p99=$(echo "$out" | awk '$1 == "99%" { print $2 }')
     cpu=$(echo "$out" | awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" '
         / requests in / { printf "%.1f", t * 1000000 / hz / $1 }')
+    wrk_cpu=$(echo "$out" | awk -v t=$((wrk_after - wrk_before)) '
+        / requests in / { printf "%.1f", t / $1 }')
     errors=$(echo "$out" | awk '
         /Socket errors:/ { gsub(",", ""); if ($4 + $8 + $10 > 0) printf "connect %s, write %s, timeout %s; ", $4, $8, $10 }
         /Non-2xx/ { printf "%s non-2xx; ", $NF }')
     [ -n "$errors" ] && echo "  ($url: $errors)" >&2
-    echo "$rate $p99 $cpu"
+    echo "$rate $p99 $cpu $wrk_cpu"
 }
 
 # wrk's latency text (850.00us, 3.21ms, 1.02s) in milliseconds.
@@ -191,31 +208,32 @@ curl -s -o /dev/null "$result_url"  # reads the catalogue into the OS cache once
 rss_idle=$(awk '/^VmRSS:/ { print $2 }' "/proc/$gate_pid/status")
 start_rows=""
 for connections in $connection_counts; do
-    gate_rates="" gate_p99s="" gate_cpus="" nginx_rates="" nginx_p99s="" nginx_cpus=""
+    gate_rates="" gate_p99s="" gate_cpus="" gate_wrks="" nginx_rates="" nginx_p99s="" nginx_cpus="" nginx_wrks=""
     round=0
     while [ "$round" -lt "$rounds" ]; do
         set -- $(load "$gate_url/index.html" "$gate_pid")
         gate_rates="$gate_rates $1" gate_p99s="$gate_p99s $(to_ms "$2")" gate_cpus="$gate_cpus $3"
+        gate_wrks="$gate_wrks $4"
         set -- $(load "http://127.0.0.1:$nginx_port/index.html" "$nginx_pid")
         nginx_rates="$nginx_rates $1" nginx_p99s="$nginx_p99s $(to_ms "$2")"
-        nginx_cpus="$nginx_cpus $3"
+        nginx_cpus="$nginx_cpus $3" nginx_wrks="$nginx_wrks $4"
         round=$((round + 1))
     done
     gate_rate=$(median $gate_rates) nginx_rate=$(median $nginx_rates)
-    start_rows="$start_rows$(printf '%-26s %14s %12s %14s' "start page, gateway, c$connections" \
-        "$gate_rate" "$(median $gate_p99s)ms" "$(median $gate_cpus)us")
-$(printf '%-26s %14s %12s %14s' "start page, nginx, c$connections" "$nginx_rate" \
-        "$(median $nginx_p99s)ms" "$(median $nginx_cpus)us")
+    start_rows="$start_rows$(printf '%-26s %14s %12s %14s %14s' "start page, gateway, c$connections" \
+        "$gate_rate" "$(median $gate_p99s)ms" "$(median $gate_cpus)us" "$(median $gate_wrks)us")
+$(printf '%-26s %14s %12s %14s %14s' "start page, nginx, c$connections" "$nginx_rate" \
+        "$(median $nginx_p99s)ms" "$(median $nginx_cpus)us" "$(median $nginx_wrks)us")
 $(awk -v g="$gate_rate" -v n="$nginx_rate" -v c="$connections" 'BEGIN {
         printf "start page rate at %d connections, gateway/nginx: %.2f (goal >= 1.0)", c, g / n }')
 "
 done
 peak_start=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
 connections=$(echo "$connection_counts" | awk '{ print $NF }')
-result_rate="-" result_p99="-" result_cpu="-"
+result_rate="-" result_p99="-" result_cpu="-" result_wrk="-"
 if [ "$result_page" != 0 ]; then
     set -- $(load "$result_url" "$gate_pid")
-    result_rate=$1 result_p99=$2 result_cpu=$3
+    result_rate=$1 result_p99=$2 result_cpu=$3 result_wrk=$4
 fi
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
 slow_results=""
@@ -236,10 +254,12 @@ hits=$(curl -s "$result_url" | grep -o 'data-total="[^"]*"' | head -n 1)
 echo
 echo "HTTP load: wrk -t$threads -c($connection_counts) -d$duration, Connection: close, 127.0.0.1, $rounds round(s)"
 echo "catalogue: $indexes x $documents documents; result page for \"$word\" ($hits)"
-printf '%-26s %14s %12s %14s\n' "" "requests/s" "p99" "CPU/request"
+printf '%-26s %14s %12s %14s %14s\n' "" "requests/s" "p99" "CPU/request" "wrk CPU/req."
 printf '%s' "$start_rows"
-printf '%-26s %14s %12s %14s\n' "result page, gateway, c$connections" "$result_rate" "$result_p99" \
-    "${result_cpu}us"
+echo "(an answer ending at the close, without Content-Length, makes wrk open and drop one more"
+echo " connection: the gateway serves two connections per request wrk counts, nginx one)"
+printf '%-26s %14s %12s %14s %14s\n' "result page, gateway, c$connections" "$result_rate" \
+    "$result_p99" "${result_cpu}us" "${result_wrk}us"
 echo
 echo "a normal client (wrk -t1 -c4 -d5s) while slow clients hold connections:"
 printf '%-26s %14s %10s %10s\n' "" "requests/s" "p50" "p99"

@@ -94,11 +94,16 @@ class GatewayHostileTest : public ::testing::Test {
 };
 
 TEST_F(GatewayHostileTest, SlowClientsAndAFloodFromOneAddressDoNotStopANormalClient) {
+    // 1000 slow clients from 34 addresses, 30 each (under the limit of 32), and
+    // 100 from one address, of which 32 are held and the rest closed at once:
+    // both ends of every connection are in this process.
+    constexpr int kSlowClients = 1000;
+    if (!RaiseDescriptorLimit(2 * (kSlowClients + 100) + 200)) {
+        GTEST_SKIP() << "the descriptor limit is too low for " << kSlowClients << " clients";
+    }
     const auto acceptor = Start();
-    // 300 slow clients from ten addresses, 30 each (under the limit of 32), and
-    // 100 from one address, of which 32 are held and the rest closed at once.
     std::vector<int> slow;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kSlowClients; ++i) {
         slow.push_back(ConnectFrom("127.0.1." + std::to_string(1 + i / 30), port_));
     }
     std::vector<int> flood;
