@@ -88,7 +88,7 @@ children_cpu() {
 }
 
 # One wrk run with $connections connections against the server of the processes
-# given after the URL; prints "requests/s p99 cpu wrk-cpu", p99 as wrk writes it (e.g.
+# given after the URL; prints "requests/s p99 cpu wrk-cpu p50", p99 and p50 as wrk writes them (e.g.
 # 3.21ms), cpu the server's CPU time per answered request in microseconds, wrk-cpu
 # wrk's own. Client and servers share the machine's processors. wrk
 # counts a read error for every response that ends with its connection (the
@@ -106,6 +106,7 @@ load() {
     after=$(cpu_ticks "$@")
     rate=$(echo "$out" | awk '/^Requests\/sec:/ { print $2 }')
     p99=$(echo "$out" | awk '$1 == "99%" { print $2 }')
+    p50=$(echo "$out" | awk '$1 == "50%" { print $2 }')
     cpu=$(echo "$out" | awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" '
         / requests in / { printf "%.1f", t * 1000000 / hz / $1 }')
     wrk_cpu=$(echo "$out" | awk -v t=$((wrk_after - wrk_before)) '
@@ -114,7 +115,7 @@ load() {
         /Socket errors:/ { gsub(",", ""); if ($4 + $8 + $10 > 0) printf "connect %s, write %s, timeout %s; ", $4, $8, $10 }
         /Non-2xx/ { printf "%s non-2xx; ", $NF }')
     [ -n "$errors" ] && echo "  ($url: $errors)" >&2
-    echo "$rate $p99 $cpu $wrk_cpu"
+    echo "$rate $p99 $cpu $wrk_cpu $p50"
 }
 
 # wrk's latency text (850.00us, 3.21ms, 1.02s) in milliseconds.
@@ -230,10 +231,10 @@ $(awk -v g="$gate_rate" -v n="$nginx_rate" -v c="$connections" 'BEGIN {
 done
 peak_start=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
 connections=$(echo "$connection_counts" | awk '{ print $NF }')
-result_rate="-" result_p99="-" result_cpu="-" result_wrk="-"
+result_rate="-" result_p99="-" result_cpu="-" result_wrk="-" result_p50="-"
 if [ "$result_page" != 0 ]; then
     set -- $(load "$result_url" "$gate_pid")
-    result_rate=$1 result_p99=$2 result_cpu=$3 result_wrk=$4
+    result_rate=$1 result_p99=$2 result_cpu=$3 result_wrk=$4 result_p50=$5
 fi
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$gate_pid/status")
 slow_results=""
@@ -260,6 +261,8 @@ echo "(an answer ending at the close, without Content-Length, makes wrk open and
 echo " connection: the gateway serves two connections per request wrk counts, nginx one)"
 printf '%-26s %14s %12s %14s %14s\n' "result page, gateway, c$connections" "$result_rate" \
     "$result_p99" "${result_cpu}us" "${result_wrk}us"
+[ "$result_page" != 0 ] && awk -v a="$(to_ms "$result_p50")" -v b="$(to_ms "$result_p99")" 'BEGIN {
+    printf "result page p50 %.2fms, p99/p50 %.1f (goal <= 5)\n", a, b / a }'
 echo
 echo "a normal client (wrk -t1 -c4 -d5s) while slow clients hold connections:"
 printf '%-26s %14s %10s %10s\n' "" "requests/s" "p50" "p99"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <semaphore>
 #include <thread>
 
 #include "search/QueryBounds.h"
@@ -28,19 +27,57 @@ bool IsCostlySearch(const TSearchForm& form, const TGatewaySettings& settings) {
 }
 
 TSearchLanes::TSearchLanes(TSearchLaneSizes sizes)
-    : ordinary_(static_cast<std::ptrdiff_t>(std::max<std::size_t>(sizes.ordinary, 1))),
-      costly_(static_cast<std::ptrdiff_t>(std::max<std::size_t>(sizes.costly, 1))) {}
+    : ordinary_{std::max<std::size_t>(sizes.ordinary, 1), {}},
+      costly_{std::max<std::size_t>(sizes.costly, 1), {}} {}
+
+void TSearchLanes::wakeFirst(TLane& lane) {
+    if (lane.free > 0 && !lane.waiting.empty()) lane.waiting.front()->turn.notify_one();
+}
+
+bool TSearchLanes::acquire(TLane& lane, const TSearchControl& control) {
+    std::unique_lock lock(mutex_);
+    if (lane.free > 0 && lane.waiting.empty()) {
+        --lane.free;
+        return true;
+    }
+    TWaiter self;
+    lane.waiting.push_back(&self);
+    for (;;) {
+        if (lane.free > 0 && lane.waiting.front() == &self) {
+            lane.waiting.pop_front();
+            --lane.free;
+            wakeFirst(lane);  // several slots may have come free at once
+            return true;
+        }
+        if (control.Cancelled()) {
+            lane.waiting.erase(std::find(lane.waiting.begin(), lane.waiting.end(), &self));
+            wakeFirst(lane);
+            return false;
+        }
+        self.turn.wait_for(lock, kCancelPoll);
+    }
+}
+
+void TSearchLanes::release(TLane& lane) {
+    const std::lock_guard lock(mutex_);
+    ++lane.free;
+    wakeFirst(lane);
+}
+
+std::size_t TSearchLanes::Waiting() const {
+    const std::lock_guard lock(mutex_);
+    return ordinary_.waiting.size() + costly_.waiting.size();
+}
 
 bool TSearchLanes::Run(const TSearchForm& form, const TGatewaySettings& settings,
                        const TSearchControl& control, const std::function<void()>& search) {
-    std::counting_semaphore<>& slots = IsCostlySearch(form, settings) ? costly_ : ordinary_;
-    while (!slots.try_acquire_for(kCancelPoll)) {
-        if (control.Cancelled()) return false;
-    }
+    TLane& lane = IsCostlySearch(form, settings) ? costly_ : ordinary_;
+    if (!acquire(lane, control)) return false;
     struct TRelease {
-        std::counting_semaphore<>& slots;
-        ~TRelease() { slots.release(); }
-    } release{slots};
+        TSearchLanes& lanes;
+        TLane& lane;
+        ~TRelease() { lanes.release(lane); }
+    } release{*this, lane};
     search();
     return true;
 }

@@ -1,14 +1,17 @@
 #pragma once
 // Searches are bound by the processor and each holds its engine, hit list and
-// page in memory, so only a few run at once; further ones wait for a slot. A
-// costly search (many words, or substring matching, which reads the whole keyword
-// list for every word) waits in a narrower lane of its own, so that however many
-// costly searches arrive, ordinary ones always find the slots of theirs free.
+// page in memory, so only a few run at once; further ones wait for a slot, first
+// come first served. A costly search (many words, or substring matching, which
+// reads the whole keyword list for every word) waits in a narrower lane of its
+// own, so that however many costly searches arrive, ordinary ones always find the
+// slots of theirs free.
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 
 #include "http/FormDecoding.h"
 #include "http/ResultPageBuilder.h"
@@ -34,14 +37,35 @@ class TSearchLanes {
   public:
     explicit TSearchLanes(TSearchLaneSizes sizes = DefaultSearchLaneSizes());
 
-    // Runs `search` in the lane of the form's search once a slot is free; false,
-    // without running it, when the client went while it waited (control's flag).
+    // Runs `search` in the lane of the form's search once a slot is free and the
+    // searches that came to the lane before it have had theirs; false, without
+    // running it, when the client went while it waited (control's flag).
     bool Run(const TSearchForm& form, const TGatewaySettings& settings,
              const TSearchControl& control, const std::function<void()>& search);
 
+    // Searches waiting for a slot in either lane.
+    std::size_t Waiting() const;
+
   private:
-    std::counting_semaphore<> ordinary_;
-    std::counting_semaphore<> costly_;
+    // A search waiting for a slot; only the first in line is woken.
+    struct TWaiter {
+        std::condition_variable turn;
+    };
+    struct TLane {
+        std::size_t free;
+        std::deque<TWaiter*> waiting;  // in arrival order
+    };
+
+    // Takes a slot of `lane`, in turn; false when the client went first.
+    bool acquire(TLane& lane, const TSearchControl& control);
+    void release(TLane& lane);
+
+    // Under mutex_: wakes the first waiter of `lane` when a slot is free for it.
+    static void wakeFirst(TLane& lane);
+
+    mutable std::mutex mutex_;
+    TLane ordinary_;
+    TLane costly_;
 };
 
 // `buildPage` run in the lane of each search. A search waiting for a slot whose

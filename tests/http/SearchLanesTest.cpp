@@ -1,5 +1,6 @@
 // The lanes searches wait in: costly searches never take the slots of ordinary
-// ones, and a search whose client has gone stops waiting.
+// ones, waiting searches take turns in arrival order, and a search whose client
+// has gone stops waiting.
 #include "http/SearchLanes.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -111,4 +113,51 @@ TEST(SearchLanes, PagesAndJsonAnswersShareTheSlots) {
     EXPECT_EQ(page.get().Text(), "page");
     EXPECT_TRUE(lanes->Run(costly, settings, {}, [&] { ran = true; }));
     EXPECT_TRUE(ran);
+}
+
+// Waiting searches get the slot in the order they came, and one whose client
+// leaves gives up its place without holding up those behind it.
+TEST(SearchLanes, WaitingSearchesRunInArrivalOrder) {
+    TSearchLanes lanes({.ordinary = 1, .costly = 1});
+    const TGatewaySettings settings;
+    std::promise<void> inside;
+    std::promise<void> leave;
+    auto holder = std::async(std::launch::async, [&] {
+        lanes.Run(Form("report"), settings, {}, [&] {
+            inside.set_value();
+            leave.get_future().wait();
+        });
+    });
+    inside.get_future().wait();
+
+    std::mutex mutex;
+    std::vector<int> order;
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::future<bool>> waiters;
+    for (int i = 1; i <= 5; ++i) {
+        TSearchControl control;
+        if (i == 3) control.cancelled = gone;
+        waiters.push_back(std::async(std::launch::async, [&, i, control] {
+            return lanes.Run(Form("report"), settings, control, [&] {
+                const std::lock_guard lock(mutex);
+                order.push_back(i);
+            });
+        }));
+        for (int t = 0; t < 2000 && lanes.Waiting() != static_cast<std::size_t>(i); ++t)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(lanes.Waiting(), static_cast<std::size_t>(i));
+    }
+    *gone = true;
+    EXPECT_FALSE(waiters[2].get());
+    EXPECT_EQ(lanes.Waiting(), 4u);
+
+    leave.set_value();
+    holder.get();
+    for (auto& waiter : waiters) {
+        if (waiter.valid()) {
+            EXPECT_TRUE(waiter.get());
+        }
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(lanes.Waiting(), 0u);
 }
