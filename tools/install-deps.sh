@@ -8,8 +8,10 @@ profile=${1:-test}
 required="cmake ninja-build g++ make pkg-config libncurses-dev"
 # catalogue scan: the medium's label and serial (libblkid), the text of PDFs
 # (poppler's C++ library) and of zip-based documents (libarchive), the tags of
-# music (TagLib) and of photos (libexif).
+# music (TagLib) and of photos (libexif); libseccomp confines the worker that runs
+# those readers on untrusted files.
 required="$required libblkid-dev libpoppler-cpp-dev libarchive-dev libtag1-dev libexif-dev"
+required="$required libseccomp-dev"
 optional=""
 case "$profile" in
     build) ;;

@@ -6,8 +6,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
+#include "catalogue/DocumentSandbox.h"
 #include "catalogue/DocumentWorker.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer checks at exit from a helper process that traces this one, which
+// the confinement refuses. The readers' leaks are checked where the tests run
+// them in their own process.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+#endif
 
 namespace {
 
@@ -30,6 +41,9 @@ int main(int argc, char**) {
     if (kLimitAddressSpace) {
         rlimit limit{kMemoryLimit, kMemoryLimit};
         ::setrlimit(RLIMIT_AS, &limit);
+    }
+    if (const std::string why = ConfineDocumentWorker(); !why.empty()) {
+        std::fprintf(stderr, "catalogue-extract: runs unconfined (%s)\n", why.c_str());
     }
     return RunDocumentWorker(STDIN_FILENO);
 }
