@@ -113,7 +113,8 @@ constexpr std::size_t kIndexesPerThread = 8;
 // Runs of indexes a parallel search may hold waiting for an earlier one, per thread.
 constexpr std::size_t kWaitingPerThread = 4;
 // A parallel search hands each thread runs of consecutive indexes: about this
-// many runs per thread over the indexes left, and no run longer than kLongestRun.
+// many runs per thread over the indexes it expects to need, and no run longer
+// than kLongestRun.
 constexpr std::size_t kRunsPerThread = 8;
 constexpr std::size_t kLongestRun = 16;
 
@@ -243,7 +244,8 @@ TSearchResult TIndexerFinder::Search(std::string_view query) {
         const std::size_t wanted = std::min(threads, worthwhile / kIndexesPerThread);
         if (!merger.Done() && wanted > 1) {
             TSearchHelpers helpers(wanted - 1);
-            if (helpers.Count() > 0) searchInParallel(listed, next, prepared, merger, helpers);
+            if (helpers.Count() > 0)
+                searchInParallel(listed, next, worthwhile, prepared, merger, helpers);
         }
     }
     searchAlone(listed, prepared, merger, next, listed.size());
@@ -263,17 +265,19 @@ void TIndexerFinder::searchAlone(const std::vector<TListedIndex>& listed,
 }
 
 void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, std::size_t& next,
-                                      const TPreparedQuery& prepared, TOutcomeMerger& merger,
-                                      TSearchHelpers& helpers) {
+                                      std::size_t expected, const TPreparedQuery& prepared,
+                                      TOutcomeMerger& merger, TSearchHelpers& helpers) {
     // Each thread takes the next run of indexes in the listing and hands their
     // outcomes to the merger, which joins outcomes in listing order; no thread
     // runs further ahead of the merger than `window` indexes, so an ending search
     // wastes little. Runs of several indexes keep the threads from meeting at the
     // lock for every index: a cached index without the words takes a microsecond.
+    // They are shorter when the list is expected to fill early, as a run goes to
+    // the merger only once it is searched whole.
     const std::size_t count = listed.size();
     const std::size_t threads = helpers.Count() + 1;
-    const std::size_t run =
-        std::clamp<std::size_t>((count - next) / (threads * kRunsPerThread), 1, kLongestRun);
+    const std::size_t run = std::clamp<std::size_t>(
+        std::min(count - next, expected) / (threads * kRunsPerThread), 1, kLongestRun);
     const std::size_t window = threads * kWaitingPerThread * run;
     std::mutex mutex;
     std::condition_variable progress;

@@ -60,8 +60,10 @@ class TIndexerFinder {
     void searchAlone(const std::vector<TListedIndex>& listed, const TPreparedQuery& query,
                      TOutcomeMerger& merger, std::size_t& next, std::size_t until);
     // The same for all the rest, searched by this thread and `helpers` more.
+    // `expected`: the indexes the search is expected to need before its list is
+    // full (all those left when nothing says otherwise).
     void searchInParallel(const std::vector<TListedIndex>& listed, std::size_t& next,
-                          const TPreparedQuery& query, TOutcomeMerger& merger,
+                          std::size_t expected, const TPreparedQuery& query, TOutcomeMerger& merger,
                           TSearchHelpers& helpers);
     // Opens and searches the listed index directory `name`, with room for
     // `room` + 1 hits (none when negative).
