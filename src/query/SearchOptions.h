@@ -31,6 +31,10 @@ struct TSearchOptions {
     // 0: as many as the processors (query/SearchHelpers.h). Many small indexes
     // gain; the result is the same.
     std::size_t threads = 0;
+    // Hits the threads of a parallel search may hold ahead of the merger before
+    // they stop taking more indexes; a thread hands over a quarter of it without
+    // waiting for the end of its run. Bounds the memory of a search without a limit.
+    std::size_t parallelHeldHits = 16384;
     // Looked at after each index and every few steps of work inside one (words,
     // keywords, candidate lists, documents). When it says stop, the search ends
     // with the hits found so far; an index whose word lists were not all combined

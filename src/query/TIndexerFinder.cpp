@@ -279,9 +279,14 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
     const std::size_t run = std::clamp<std::size_t>(
         std::min(count - next, expected) / (threads * kRunsPerThread), 1, kLongestRun);
     const std::size_t window = threads * kWaitingPerThread * run;
+    // Hits that may wait for an earlier index before the threads stop taking more,
+    // and those of a run a thread hands over before the run is done.
+    const std::size_t mostWaitingHits = std::max<std::size_t>(options_.parallelHeldHits, 1);
+    const std::size_t handOverHits = std::max<std::size_t>(mostWaitingHits / 4, 1);
     std::mutex mutex;
     std::condition_variable progress;
     std::size_t merged = next;
+    std::size_t waitingHits = 0;  // in `waiting`
     bool done = false;
     std::atomic<bool> ended{false};  // `done`, read without the lock
     std::exception_ptr failure;
@@ -289,7 +294,11 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
 
     const auto takeNext = [&](std::size_t& first, std::size_t& last, std::int64_t& room) {
         std::unique_lock lock(mutex);
-        progress.wait(lock, [&] { return done || next >= count || next < merged + window; });
+        // The index the merger needs next is always taken: whatever waits, waits for it.
+        progress.wait(lock, [&] {
+            return done || next >= count ||
+                   (next < merged + window && (waitingHits < mostWaitingHits || next == merged));
+        });
         if (done || next >= count) return false;
         first = next;
         last = std::min({count, next + run, merged + window});
@@ -300,9 +309,12 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
     const auto hand = [&](std::size_t first, std::vector<TIndexOutcome>& outcomes) {
         {
             const std::lock_guard lock(mutex);
-            for (std::size_t i = 0; i < outcomes.size(); ++i)
+            for (std::size_t i = 0; i < outcomes.size(); ++i) {
+                waitingHits += outcomes[i].hits.size();
                 waiting[first + i] = std::move(outcomes[i]);
+            }
             while (!done && merged < count && waiting[merged]) {
+                waitingHits -= waiting[merged]->hits.size();
                 if (listed[merged].searched) {
                     merger.Merge(std::move(*waiting[merged]));
                 } else {
@@ -338,6 +350,8 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
                 }
                 // The rest of a run is left once the merger needs no more.
                 std::size_t looked = 0;
+                std::size_t handed = first;  // the index of outcomes[0]
+                std::size_t hits = 0;
                 for (std::size_t index = first; index < last && !ended; ++index) {
                     const TListedIndex& entry = listed[index];
                     if (!entry.searched) {
@@ -347,8 +361,14 @@ void TIndexerFinder::searchInParallel(const std::vector<TListedIndex>& listed, s
                     const TIndexCache::TLookup* lookup =
                         options_.indexCache ? &lookups[looked++] : nullptr;
                     outcomes.push_back(finder.searchListed(entry.name, prepared, room, lookup));
+                    hits += outcomes.back().hits.size();
+                    if (hits >= handOverHits) {
+                        hand(handed, outcomes);
+                        handed = index + 1;
+                        hits = 0;
+                    }
                 }
-                hand(first, outcomes);
+                hand(handed, outcomes);
             }
         } catch (...) {
             {

@@ -91,6 +91,9 @@ TEST_F(ParallelSearch, SameResultAsOneThreadForEveryLimitAndQuery) {
             const TRun alone = SearchWith(options, query, 1);
             EXPECT_EQ(SearchWith(options, query, 0), alone) << query << " / " << limit;
             EXPECT_EQ(SearchWith(options, query, 3), alone) << query << " / " << limit;
+            // Threads that hand over every few hits and stop at a handful held.
+            options.parallelHeldHits = 5;
+            EXPECT_EQ(SearchWith(options, query, 3), alone) << query << " / " << limit;
             withHits += alone.lines.empty() ? 0 : 1;
         }
     }
