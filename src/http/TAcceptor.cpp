@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "http/FormDecoding.h"
 #include "http/ForwardedFor.h"
 #include "http/RequestRoute.h"
 #include "query/ProblemLog.h"
@@ -90,7 +91,8 @@ TAcceptor::TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
                                       : std::make_shared<TConnectionCount>()),
       names_(shared.names ? std::move(shared.names) : std::make_shared<TPeerNames>()),
       pages_(shared.pages ? std::move(shared.pages) : std::make_shared<THtmlFileCache>()),
-      searchPool_(MaxSearchThreads()),
+      searchPool_(2 * DefaultSearchLaneSizes().ordinary),
+      costlySearchPool_(2 * DefaultSearchLaneSizes().costly),
       otherPool_(MaxOtherRequestThreads()) {
     for (std::size_t i = 0; i < ListeningThreads(); ++i)
         lanes_.push_back(std::make_unique<TLane>());
@@ -101,6 +103,7 @@ TAcceptor::~TAcceptor() {
     Stop();
     if (thread_.joinable()) thread_.join();
     searchPool_.Finish();
+    costlySearchPool_.Finish();
     otherPool_.Finish();
 }
 
@@ -317,6 +320,7 @@ void TAcceptor::run() {
         lane->poller = -1;
     }
     searchPool_.Finish();
+    costlySearchPool_.Finish();
     otherPool_.Finish();
     finished_ = true;
 }
@@ -365,8 +369,8 @@ void TAcceptor::poll(TLane& lane) {
             // The first lane takes what request threads leave over, so it ends
             // after the other lanes and the requests they handed over.
             if (lane.parked.empty() && lane.lingering.empty() &&
-                (!firstLane ||
-                 (otherLanesRunning_ == 0 && searchPool_.Busy() == 0 && otherPool_.Busy() == 0))) {
+                (!firstLane || (otherLanesRunning_ == 0 && searchPool_.Busy() == 0 &&
+                                costlySearchPool_.Busy() == 0 && otherPool_.Busy() == 0))) {
                 // A request that ended just now may have left its connection to drain.
                 startLingering(lane);
                 if (lane.lingering.empty()) break;
@@ -562,13 +566,19 @@ void TAcceptor::handOver(TLane& lane, TParked& parked, TReadStatus status, int e
     read.error = error;
     read.clientEnded = clientEnded;
     if (status == TReadStatus::Complete) read.request = parked.collector.TakeRequest();
-    const TRouteKind kind = status == TReadStatus::Complete
-                                ? RouteRequest(read.request, snapshot_->ROOT_URL).kind
-                                : TRouteKind::Unrecognised;
+    const TRoute route = status == TReadStatus::Complete
+                             ? RouteRequest(read.request, snapshot_->ROOT_URL)
+                             : TRoute{};
+    const TRouteKind kind = route.kind;
     // Searches have threads of their own, so that however many wait for a turn,
-    // other requests find a thread free.
+    // other requests find a thread free; costly ones have theirs apart again.
     const bool search = status == TReadStatus::Complete &&
                         (kind == TRouteKind::Search || kind == TRouteKind::SearchApi);
+    const bool costly =
+        search &&
+        IsCostlySearch(ParseSearchForm(route.target, kind == TRouteKind::Search &&
+                                                         route.method == THttpMethod::Post),
+                       *snapshot_);
     std::string client = parked.address;
     if (parked.viaProxy && status == TReadStatus::Complete) {
         if (std::optional<std::string> forwarded = ForwardedClient(read.request)) {
@@ -585,11 +595,11 @@ void TAcceptor::handOver(TLane& lane, TParked& parked, TReadStatus status, int e
         }
         if (!search && serveAtOnce(lane, parked.handle, parked.address, client, read, kind)) return;
         leavePoller();
-        (search ? searchPool_ : otherPool_)
-            .Post([this, handle = parked.handle, address = parked.address,
+        TRequestPool& pool = costly ? costlySearchPool_ : search ? searchPool_ : otherPool_;
+        pool.Post([this, handle = parked.handle, address = parked.address,
                    client = std::move(client), read = std::move(read)]() mutable {
-                serve(handle, std::move(address), std::move(client), std::move(read));
-            });
+            serve(handle, std::move(address), std::move(client), std::move(read));
+        });
     } catch (const std::exception& e) {
         ::close(parked.handle);
         released(parked.address);

@@ -50,8 +50,9 @@ class TAcceptor : private TConnectionWatch {
     static constexpr std::size_t kDefaultMaxConnections = 2048;
     static constexpr std::size_t kDefaultConnectionsPerAddress = 32;
     static constexpr std::chrono::seconds kDefaultRequestTimeout{30};
-    // Request threads for searches: twice the search slots, so searches waiting
-    // for a slot in one lane leave threads for the other lane.
+    // Request threads for searches, of both lanes together: twice the search slots.
+    // Each lane has threads of its own (twice its slots), so however many searches
+    // of one lane wait, the other lane's find threads free.
     static std::size_t MaxSearchThreads();
     // Request threads for every other request: the processors, at least 4.
     static std::size_t MaxOtherRequestThreads();
@@ -207,7 +208,8 @@ class TAcceptor : private TConnectionWatch {
     std::size_t perAddress_ = 0;
     int backlog_ = 0;
 
-    TRequestPool searchPool_;
+    TRequestPool searchPool_;        // ordinary searches
+    TRequestPool costlySearchPool_;  // costly ones (http/SearchLanes.h)
     TRequestPool otherPool_;
     std::thread thread_;
     std::atomic<bool> stop_{false};

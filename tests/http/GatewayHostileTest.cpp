@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "../support/TempDir.h"
 #include "GatewayTestSupport.h"
 #include "http/Responses.h"
+#include "http/SearchLanes.h"
 #include "http/TAcceptor.h"
 #include "query/ProblemLog.h"
 
@@ -330,3 +332,51 @@ TEST_F(GatewayHostileTest, AnUnreadableStartPageIsReported) {
 }
 
 }  // namespace
+
+// More costly searches at once than there are search threads in all: they fill
+// the threads of their own lane, and an ordinary search is still answered.
+TEST_F(GatewayHostileTest, ABurstOfCostlySearchesLeavesThreadsForOrdinaryOnes) {
+    settings_.MAX_CONNECTIONS_PER_ADDRESS = 1000;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t costlyRunning = 0;
+    bool release = false;
+    TAcceptor acceptor(
+        settings_, host_,
+        [&](const TSearchForm& form, const TGatewaySettings& settings, const TSearchControl&) {
+            if (IsCostlySearch(form, settings)) {
+                std::unique_lock lock(mutex);
+                ++costlyRunning;
+                changed.notify_all();
+                changed.wait_for(lock, 30s, [&] { return release; });
+            }
+            return TFillText("page " + form.querytext);
+        });
+    acceptor.Start();
+    ASSERT_TRUE(host_.WaitForConsoleLine("Acceptor: Waiting for connections...", ++starts_));
+
+    const TSearchLaneSizes lanes = DefaultSearchLaneSizes();
+    std::vector<int> costly;
+    for (std::size_t i = 0; i < 2 * (lanes.ordinary + lanes.costly) + 2; ++i) {
+        costly.push_back(ConnectLoopback(port_));
+        SendAll(costly.back(), "GET /?querytext=a+b+c+d+e+f+g+h+i+j HTTP/1.1\r\n\r\n");
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return costlyRunning == lanes.costly; }));
+    }
+    std::this_thread::sleep_for(200ms);  // the rest reach their threads or queue
+
+    const std::string answer = Get("/?querytext=report");
+    EXPECT_NE(answer.find("page report"), std::string::npos) << answer;
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(costlyRunning, lanes.costly);
+        release = true;
+    }
+    changed.notify_all();
+    for (const int fd : costly) {
+        EXPECT_NE(ReceiveAll(fd).find("page a b c"), std::string::npos);
+        ::close(fd);
+    }
+}
