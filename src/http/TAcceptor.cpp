@@ -65,7 +65,7 @@ std::size_t capWithinDescriptors(std::size_t cap) {
 
 std::size_t TAcceptor::MaxSearchThreads() {
     const TSearchLaneSizes lanes = DefaultSearchLaneSizes();
-    return 2 * (lanes.ordinary + lanes.costly);
+    return lanes.ordinary + lanes.costly;
 }
 
 std::size_t TAcceptor::MaxOtherRequestThreads() {
@@ -91,8 +91,8 @@ TAcceptor::TAcceptor(const TGatewaySettings& settings, TGatewayHost& host,
                                       : std::make_shared<TConnectionCount>()),
       names_(shared.names ? std::move(shared.names) : std::make_shared<TPeerNames>()),
       pages_(shared.pages ? std::move(shared.pages) : std::make_shared<THtmlFileCache>()),
-      searchPool_(2 * DefaultSearchLaneSizes().ordinary),
-      costlySearchPool_(2 * DefaultSearchLaneSizes().costly),
+      searchPool_(DefaultSearchLaneSizes().ordinary),
+      costlySearchPool_(DefaultSearchLaneSizes().costly),
       otherPool_(MaxOtherRequestThreads()) {
     for (std::size_t i = 0; i < ListeningThreads(); ++i)
         lanes_.push_back(std::make_unique<TLane>());

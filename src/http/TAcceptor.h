@@ -50,9 +50,10 @@ class TAcceptor : private TConnectionWatch {
     static constexpr std::size_t kDefaultMaxConnections = 2048;
     static constexpr std::size_t kDefaultConnectionsPerAddress = 32;
     static constexpr std::chrono::seconds kDefaultRequestTimeout{30};
-    // Request threads for searches, of both lanes together: twice the search slots.
-    // Each lane has threads of its own (twice its slots), so however many searches
-    // of one lane wait, the other lane's find threads free.
+    // Request threads for searches, of both lanes together: one per search slot.
+    // Each lane has threads of its own, as many as its slots, so however many
+    // searches of one lane wait, the other lane's find threads free; searches
+    // beyond them wait in their lane's queue, in arrival order, holding no thread.
     static std::size_t MaxSearchThreads();
     // Request threads for every other request: the processors, at least 4.
     static std::size_t MaxOtherRequestThreads();
