@@ -133,3 +133,8 @@ void ParseChoiceFields(std::string_view query, TSearchForm& form) {
         }
     }
 }
+
+TSearchForm ParseSearchForm(const TRoute& route) {
+    return ParseSearchForm(route.target,
+                           route.kind == TRouteKind::Search && route.method == THttpMethod::Post);
+}

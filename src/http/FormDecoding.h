@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/RequestRoute.h"
 #include "search/HitOrder.h"
 
 // The form fields, named as on the wire.
@@ -54,6 +55,9 @@ std::int32_t FormInteger(std::string_view text);
 // searchfilename and searchfilecontent looks in all three.
 // The fields of our own are then read by ParseChoiceFields.
 TSearchForm ParseSearchForm(std::string_view query, bool isPost);
+// The form of a search route (Search or SearchApi): a POSTed page search is read
+// as a POST; a JSON search never is.
+TSearchForm ParseSearchForm(const TRoute& route);
 
 // Reads catalogue, sort and count into `form` from every '&'-separated field of
 // `query` (not only the first 20) whose name, the text before its '=' after any

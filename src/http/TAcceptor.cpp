@@ -574,11 +574,7 @@ void TAcceptor::handOver(TLane& lane, TParked& parked, TReadStatus status, int e
     // other requests find a thread free; costly ones have theirs apart again.
     const bool search = status == TReadStatus::Complete &&
                         (kind == TRouteKind::Search || kind == TRouteKind::SearchApi);
-    const bool costly =
-        search &&
-        IsCostlySearch(ParseSearchForm(route.target, kind == TRouteKind::Search &&
-                                                         route.method == THttpMethod::Post),
-                       *snapshot_);
+    const bool costly = search && IsCostlySearch(ParseSearchForm(route), *snapshot_);
     std::string client = parked.address;
     if (parked.viaProxy && status == TReadStatus::Complete) {
         if (std::optional<std::string> forwarded = ForwardedClient(read.request)) {

@@ -189,7 +189,7 @@ void THTTPRequest::serve(const TReadResult& read) {
     }
 
     const bool isPost = route.method == THttpMethod::Post;
-    form_ = ParseSearchForm(route.target, isPost);
+    form_ = ParseSearchForm(route);
     if (form_.querytext.empty()) {
         sendFile(StartPagePath(*settings_));
         return;
@@ -214,7 +214,7 @@ void THTTPRequest::serve(const TReadResult& read) {
 }
 
 void THTTPRequest::sendSearchJson(const TRoute& route, const TReadResult& read) {
-    form_ = ParseSearchForm(route.target, false);
+    form_ = ParseSearchForm(route);
     std::string line = "Query (GET): " + clientText() + " Request: " + EscapeForLog(route.path);
     if (!form_.extension.empty()) line += " E: " + EscapeForLog(form_.extension);
     log(line);
