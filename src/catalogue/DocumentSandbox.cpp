@@ -51,48 +51,43 @@ std::string failure(const char* step, int result) {
 std::string ConfineDocumentWorker() {
     const std::unique_ptr<void, TFilterFree> filter(::seccomp_init(SCMP_ACT_ALLOW));
     if (!filter) return "seccomp_init failed";
-    const std::uint32_t refuse = SCMP_ACT_ERRNO(EPERM);
+    // The first failure to add a rule (a negative errno value) ends the adding.
     int result = 0;
-    auto add = [&](const char* name, unsigned count, const scmp_arg_cmp* conditions) {
+    auto add = [&](std::uint32_t action, const char* name, unsigned count = 0,
+                   const scmp_arg_cmp* conditions = nullptr) {
         const int number = ::seccomp_syscall_resolve_name(name);
         if (number == __NR_SCMP_ERROR || result != 0) return;
-        result = ::seccomp_rule_add_array(filter.get(), refuse, number, count, conditions);
-        if (result != 0) result = result < 0 ? result : -EINVAL;
+        result = ::seccomp_rule_add_array(filter.get(), action, number, count, conditions);
     };
-    for (const char* name : kRefused) add(name, 0, nullptr);
+    const std::uint32_t refuse = SCMP_ACT_ERRNO(EPERM);
+    for (const char* name : kRefused) add(refuse, name);
 
     // Threads share the process (CLONE_THREAD); anything else is a new process.
-    // clone3 passes its flags in memory, out of the filter's sight: "not there"
-    // makes the C library fall back to clone.
+    // clone3 and openat2 pass their flags in memory, out of the filter's sight:
+    // "not there" makes the C library fall back to clone and openat.
     const scmp_arg_cmp newProcess[] = {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)};
-    add("clone", 1, newProcess);
-    if (const int number = ::seccomp_syscall_resolve_name("clone3");
-        number != __NR_SCMP_ERROR && result == 0) {
-        result = ::seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), number, 0);
-    }
-    if (const int number = ::seccomp_syscall_resolve_name("openat2");
-        number != __NR_SCMP_ERROR && result == 0) {
-        result = ::seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), number, 0);
-    }
+    add(refuse, "clone", 1, newProcess);
+    add(SCMP_ACT_ERRNO(ENOSYS), "clone3");
+    add(SCMP_ACT_ERRNO(ENOSYS), "openat2");
     for (const int flag : kWritingOpenFlags) {
         const auto bit = static_cast<scmp_datum_t>(flag);
         const scmp_arg_cmp openFlags[] = {SCMP_A1(SCMP_CMP_MASKED_EQ, bit, bit)};
-        add("open", 1, openFlags);
+        add(refuse, "open", 1, openFlags);
         const scmp_arg_cmp openatFlags[] = {SCMP_A2(SCMP_CMP_MASKED_EQ, bit, bit)};
-        add("openat", 1, openatFlags);
+        add(refuse, "openat", 1, openatFlags);
     }
     // Signals only to itself (abort and raise name the process's own id).
     const auto self = static_cast<scmp_datum_t>(::getpid());
     const scmp_arg_cmp other[] = {SCMP_A0(SCMP_CMP_NE, self)};
-    add("kill", 1, other);
-    add("tgkill", 1, other);
-    add("rt_sigqueueinfo", 1, other);
-    add("rt_tgsigqueueinfo", 1, other);
+    add(refuse, "kill", 1, other);
+    add(refuse, "tgkill", 1, other);
+    add(refuse, "rt_sigqueueinfo", 1, other);
+    add(refuse, "rt_tgsigqueueinfo", 1, other);
     // Faked terminal input on an inherited terminal descriptor.
     for (const unsigned long request : {TIOCSTI, TIOCLINUX}) {
         const scmp_arg_cmp ioctlRequest[] = {
             SCMP_A1(SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, static_cast<scmp_datum_t>(request))};
-        add("ioctl", 1, ioctlRequest);
+        add(refuse, "ioctl", 1, ioctlRequest);
     }
     if (result != 0) return failure("seccomp_rule_add", result);
     // Loading also sets no_new_privs, so no program could gain rights anyway.
