@@ -331,8 +331,6 @@ TEST_F(GatewayHostileTest, AnUnreadableStartPageIsReported) {
                                        (html / "index.html").string() + "\": Is a directory"});
 }
 
-}  // namespace
-
 // More costly searches at once than there are search threads in all: they fill
 // the threads of their own lane, and an ordinary search is still answered.
 TEST_F(GatewayHostileTest, ABurstOfCostlySearchesLeavesThreadsForOrdinaryOnes) {
@@ -380,3 +378,5 @@ TEST_F(GatewayHostileTest, ABurstOfCostlySearchesLeavesThreadsForOrdinaryOnes) {
         ::close(fd);
     }
 }
+
+}  // namespace
